@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nametables {
+
+// Makes the listing's writes fail, for tests: the file takes `bytesBeforeFailure` bytes
+// (a full disk), then every write fails with `errnum`; `failClose` makes the final close
+// fail.
+struct ListingFaults {
+    std::optional<std::uint64_t> bytesBeforeFailure;
+    bool failClose = false;
+    int errnum = 28;  // ENOSPC
+};
+
+// LIST.TXT while an export writes it. Opening creates the file or empties it; a path that,
+// after following links, is not a regular file is refused. Records are buffered and go to
+// the file a few kilobytes at a time. When a write or the close fails, the file is cut
+// back to the end of its last whole record and closed, and Error names the file and the
+// reason; the object is then closed and takes no more records.
+class ListingFile {
+public:
+    explicit ListingFile(std::string path, ListingFaults faults = {});
+    ~ListingFile();  // closes without reporting; call Close() to learn of errors
+
+    ListingFile(const ListingFile&) = delete;
+    ListingFile& operator=(const ListingFile&) = delete;
+
+    const std::string& Path() const noexcept { return path_; }
+
+    // Adds one whole record (as WriteListing makes it).
+    void AppendRecord(std::string_view record);
+
+    // Writes what is buffered and closes the file.
+    void Close();
+
+private:
+    void Flush();
+    void FailAndCut(int errnum);
+
+    std::string path_;
+    ListingFaults faults_;
+    int fd_ = -1;
+    std::string buffer_;                 // whole records not yet written
+    std::vector<std::size_t> recordEnds_;  // where each buffered record ends in buffer_
+    std::uint64_t written_ = 0;          // bytes in the file, all of them whole records
+};
+
+}  // namespace nametables

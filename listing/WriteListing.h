@@ -1,0 +1,21 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nametables {
+
+// The four columns of the window, System A to System D, as their entries. A shown table
+// fills its column with 32 entries; a column without entries has no table.
+using ListingColumns = std::array<std::vector<std::string>, 4>;
+
+// Appends one file's record of LIST.TXT to `out`: the caption line and an empty line; for
+// each column with entries its title ("System A".."System D"), an empty line, six rows and
+// an empty line; then one more empty line. Row r lists entries r, r+6, ..., r+30 (those up
+// to 32) as "%2.2d " and either "%8.8s" of the entry plus two blanks, or ten blanks when
+// the column has fewer entries. Lines end in CR LF; names keep their own bytes.
+void WriteListing(std::string& out, std::string_view caption, const ListingColumns& columns);
+
+}  // namespace nametables

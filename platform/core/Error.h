@@ -1,0 +1,28 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace nametables {
+
+// The one exception type of the program. Its message names the file and the reason,
+// as "PATH: reason", so every report (message box, standard error) reads the same.
+class Error : public std::runtime_error {
+public:
+    Error(std::string path, std::string reason);
+
+    // The reason is strerror(errnum).
+    Error(std::string path, int errnum);
+
+    const std::string& path() const noexcept { return path_; }
+    const std::string& reason() const noexcept { return reason_; }
+
+private:
+    std::string path_;    // the file the error is about, as the program named it
+    std::string reason_;  // why it failed, in words
+};
+
+// strerror(errnum) without the thread-safety worries of strerror.
+std::string ErrorText(int errnum);
+
+}  // namespace nametables

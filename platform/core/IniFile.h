@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/AtomicFile.h"
+
+namespace nametables {
+
+// An INI file read and written one key at a time; nothing is held between calls.
+//
+// Section and key names are matched without regard to ASCII case; blanks around keys and
+// values are ignored; a value in matching quotes (" or ') is read without them; lines
+// starting with ";" are comments; of duplicate sections or keys the first counts.
+// A write changes only the bytes of the value (or adds the key, or the section and the
+// key) and keeps every other byte; the file is replaced atomically.
+class TIniFile {
+public:
+    explicit TIniFile(std::string path, AtomicWriteFaults faults = {});
+
+    const std::string& FileName() const noexcept { return path_; }
+
+    // The key's value, or `fallback` when the file, the section or the key is missing. A
+    // key with an empty value reads as empty. Raises Error when the file exists but cannot
+    // be read.
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view fallback) const;
+
+    // Sets the key's value, creating the file, section and key as needed. A value holding
+    // CR or LF is refused. Raises Error naming the file and the reason when the write fails;
+    // the file is then as it was.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+private:
+    std::string path_;
+    AtomicWriteFaults faults_;
+};
+
+}  // namespace nametables

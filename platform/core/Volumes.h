@@ -1,0 +1,72 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nametables {
+
+// A drive is a mounted volume, named by its mount point.
+
+// One line of /proc/self/mountinfo, reduced to what the drive list needs.
+struct MountEntry {
+    std::string mountPoint;  // escapes (\040 and the like) decoded
+    std::string fsType;
+};
+
+// Parses the text of /proc/self/mountinfo. Malformed lines are skipped.
+std::vector<MountEntry> ParseMountInfo(std::string_view text);
+
+// The drives among the mounts: distinct mount points, without pseudo file systems
+// (proc, sysfs, devtmpfs, ...) and mounts below /proc, /sys and /dev, only those that are
+// directories; "/" first, then ordered by bytes.
+std::vector<std::string> DrivesFromMounts(const std::vector<MountEntry>& mounts);
+
+// The drive that holds `directory`: the longest drive whose mount point equals it or is
+// followed in it by "/" ("/media/usb" is not the drive of "/media/usb2/x"). Empty when
+// no drive holds it.
+std::string DriveOf(const std::vector<std::string>& drives, std::string_view directory);
+
+// Where the drive list comes from. The program reads the mount table; tests feed a list.
+class VolumeSource {
+public:
+    virtual ~VolumeSource() = default;
+    // The drives as DrivesFromMounts orders them; read again at each call.
+    virtual std::vector<std::string> Drives() = 0;
+};
+
+// The machine's drives, from /proc/self/mountinfo.
+std::unique_ptr<VolumeSource> MakeMountInfoVolumes();
+
+// A fixed list of drives, for tests and benchmarks.
+class FixedVolumes : public VolumeSource {
+public:
+    explicit FixedVolumes(std::vector<std::string> drives) : drives_(std::move(drives)) {}
+    std::vector<std::string> Drives() override { return drives_; }
+
+private:
+    std::vector<std::string> drives_;
+};
+
+// The current directory of every drive: the process's current directory for its own
+// drive, the mount point for the others, and whatever directory was last visited on a
+// drive once the browse panel has moved there.
+class DriveDirectories {
+public:
+    explicit DriveDirectories(std::string processDirectory)
+        : processDirectory_(std::move(processDirectory)) {}
+
+    std::string CurrentDirectoryOf(const std::vector<std::string>& drives,
+                                   const std::string& drive) const;
+
+    // Records `directory` as the current directory of its drive.
+    void Visit(const std::vector<std::string>& drives, const std::string& directory);
+
+private:
+    std::string processDirectory_;
+    std::map<std::string, std::string> visited_;  // drive -> last directory on it
+};
+
+}  // namespace nametables
