@@ -10,16 +10,17 @@ namespace nametables {
 
 // Makes the listing's writes fail, for tests: the file takes `bytesBeforeFailure` bytes
 // (a full disk), then every write fails with `errnum`; `failClose` makes the final close
-// fail.
+// fail. `writeCalls`, when set, counts the writes that reach the file.
 struct ListingFaults {
     std::optional<std::uint64_t> bytesBeforeFailure;
     bool failClose = false;
     int errnum = 28;  // ENOSPC
+    std::uint64_t* writeCalls = nullptr;
 };
 
 // LIST.TXT while an export writes it. Opening creates the file or empties it; a path that,
 // after following links, is not a regular file is refused. Records are buffered and go to
-// the file a few kilobytes at a time. When a write or the close fails, the file is cut
+// the file some tens of kilobytes at a time. When a write or the close fails, the file is cut
 // back to the end of its last whole record and closed, and Error names the file and the
 // reason; the object is then closed and takes no more records.
 class ListingFile {
@@ -32,15 +33,18 @@ public:
 
     const std::string& Path() const noexcept { return path_; }
 
-    // Adds one whole record (as WriteListing makes it).
+    // Adds one whole record (as WriteListing makes it). It may reach the file now or later;
+    // a write that fails here raises Error as described above. Once the file is closed
+    // (by Close or by a failure) this raises Error: the record would be lost.
     void AppendRecord(std::string_view record);
 
-    // Writes what is buffered and closes the file.
+    // Writes what is buffered and closes the file. Does nothing when already closed, so a
+    // cleanup step may call it after a failure has been reported.
     void Close();
 
 private:
     void Flush();
-    void FailAndCut(int errnum);
+    [[noreturn]] void FailAndCut(int errnum);
 
     std::string path_;
     ListingFaults faults_;

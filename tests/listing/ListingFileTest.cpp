@@ -1,0 +1,274 @@
+#include "listing/ListingFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "listing/WriteListing.h"
+#include "platform/core/Error.h"
+
+namespace nametables {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+using Records = std::vector<std::string>;
+
+constexpr std::string_view NoSpace = "No space left on device";
+
+// Records of different lengths, each with bytes of its own so that a misplaced cut shows.
+std::vector<std::string> MakeRecords(std::size_t count, std::size_t baseSize) {
+    std::vector<std::string> records;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string record(baseSize + 37 * (i % 11), static_cast<char>('a' + i % 26));
+        record.back() = '\n';
+        record[0] = static_cast<char>(0x80 + i % 100);  // bytes above 0x7F go as they are
+        records.push_back(record);
+    }
+    return records;
+}
+
+std::string Joined(const std::vector<std::string>& records, std::size_t count) {
+    std::string joined;
+    for (std::size_t i = 0; i < count; ++i) joined += records[i];
+    return joined;
+}
+
+TEST(ListingFile, RecordsLandByteForByte) {
+    TempDir dir;
+    const std::string path = dir / "LIST.TXT";
+    std::string first, second;
+    WriteListing(first, "Content of  one", {{{"\xe9t\xe9", "  ", ""}, {}, {}, {}}});
+    WriteListing(second, "Content of  two", {});
+
+    ListingFile listing(path);
+    EXPECT_EQ(listing.Path(), path);
+    listing.AppendRecord(first);
+    listing.AppendRecord(second);
+    listing.Close();
+    EXPECT_EQ(ReadFileBytes(path), first + second);
+}
+
+TEST(ListingFile, OpeningEmptiesAnExistingFile) {
+    TempDir dir;
+    const std::string path = dir.Write("LIST.TXT", std::string(100000, 'x'));
+    ListingFile listing(path);
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);  // before any record
+    listing.AppendRecord("new\r\n");
+    listing.Close();
+    EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+}
+
+TEST(ListingFile, ListingWithoutRecordsIsAnEmptyFile) {
+    TempDir dir;
+    const std::string path = dir / "LIST.TXT";
+    ListingFile(path).Close();
+    ASSERT_TRUE(std::filesystem::is_regular_file(path));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}
+
+TEST(ListingFile, LinkToAFileWritesTheFile) {
+    TempDir dir;
+    const std::string target = dir.Write("real.txt", "old");
+    const std::string link = dir / "LIST.TXT";
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ListingFile listing(link);
+    listing.AppendRecord("rec\r\n");
+    listing.Close();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFileBytes(target), "rec\r\n");
+}
+
+TEST(ListingFile, RecordsGoToTheFileInFewWrites) {
+    TempDir dir;
+    const std::string path = dir / "LIST.TXT";
+    std::uint64_t writes = 0;
+    // Records the size of a file with four full tables, as many as a large export makes.
+    const std::vector<std::string> records = MakeRecords(2000, 1800);
+    const std::string all = Joined(records, records.size());
+
+    ListingFaults counting;
+    counting.writeCalls = &writes;
+    ListingFile listing(path, counting);
+    for (std::size_t i = 0; i < 10; ++i) listing.AppendRecord(records[i]);
+    EXPECT_EQ(writes, 0u) << "small records are buffered, not written one by one";
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+
+    for (std::size_t i = 10; i < records.size(); ++i) listing.AppendRecord(records[i]);
+    listing.Close();
+    EXPECT_EQ(ReadFileBytes(path), all);
+    EXPECT_GE(writes, 2u) << "the buffer is bounded, not the whole listing";
+    EXPECT_LE(writes, all.size() / (16 * 1024) + 1) << "writes of at least 16 KiB";
+}
+
+TEST(ListingFile, PathThatIsNoRegularFileIsRefused) {
+    TempDir dir;
+    const std::string directory = dir.MakeDir("LIST.TXT");
+    const std::string plain = dir.Write("plain", "keep");
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string linkToDirectory = dir / "link";
+    ASSERT_EQ(::symlink(directory.c_str(), linkToDirectory.c_str()), 0);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"directory in the way", directory, ErrorText(EISDIR)},
+        {"link to a directory", linkToDirectory, ErrorText(EISDIR)},
+        {"under a regular file", plain + "/LIST.TXT", ErrorText(ENOTDIR)},
+        {"in a missing directory", dir / "missing/LIST.TXT", ErrorText(ENOENT)},
+        // Opening a FIFO for writing would wait for a reader: refused without opening.
+        {"FIFO", fifo, "not a regular file"},
+        {"device", "/dev/full", "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ListingFile listing(c.path);
+            ADD_FAILURE() << "opened";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.path(), c.path);
+            EXPECT_EQ(e.reason(), c.reason);
+            EXPECT_EQ(std::string(e.what()), c.path + ": " + c.reason);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(directory));
+    EXPECT_EQ(ReadFileBytes(plain), "keep");
+    EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+}
+
+// A listing that fails somewhere while taking `records`: the file must hold exactly the
+// records before the failure, and one Error must name the file and the reason.
+struct FailureCase {
+    const char* name;
+    std::size_t recordCount;
+    std::size_t recordSize;
+    // Where the file stops taking bytes, from the record sizes; nullopt: it never stops.
+    std::optional<std::uint64_t> (*limit)(const Records& records);
+    bool failClose;
+    std::size_t recordsKept;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class ListingFileFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ListingFileFailure, KeepsWholeRecordsAndReportsOnce) {
+    const FailureCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir / "LIST.TXT";
+    const std::vector<std::string> records = MakeRecords(c.recordCount, c.recordSize);
+
+    ListingFile listing(path, {.bytesBeforeFailure = c.limit(records), .failClose = c.failClose});
+    int errors = 0;
+    std::size_t appended = 0;
+    try {
+        for (; appended < records.size(); ++appended) listing.AppendRecord(records[appended]);
+        listing.Close();
+    } catch (const Error& e) {
+        ++errors;
+        EXPECT_EQ(std::string(e.what()), path + ": " + std::string(NoSpace));
+    }
+    const bool expectFailure = c.failClose || c.recordsKept < records.size();
+    EXPECT_EQ(errors, expectFailure ? 1 : 0);
+    EXPECT_EQ(ReadFileBytes(path), Joined(records, c.recordsKept));
+
+    if (expectFailure) {
+        // Closed by the failure: a cleanup step's Close() is quiet, a further record is refused.
+        EXPECT_NO_THROW(listing.Close());
+        if (appended < records.size()) {
+            EXPECT_THROW(listing.AppendRecord(records[appended]), Error);
+        }
+        EXPECT_EQ(ReadFileBytes(path), Joined(records, c.recordsKept));
+    }
+}
+
+std::uint64_t SizeOf(const std::vector<std::string>& records, std::size_t count) {
+    return Joined(records, count).size();
+}
+
+// Small records all wait in the buffer until Close(); large ones go out while appending.
+INSTANTIATE_TEST_SUITE_P(
+    Points, ListingFileFailure,
+    ::testing::Values(
+        FailureCase{"BeforeTheFirstRecord", 3, 300,
+                    [](const Records&) -> std::optional<std::uint64_t> { return 0; }, false, 0},
+        FailureCase{"InsideTheSecondRecord", 3, 300,
+                    [](const Records& r) -> std::optional<std::uint64_t> { return SizeOf(r, 1) + 10; },
+                    false, 1},
+        FailureCase{"OneByteShortOfTheSecondRecord", 3, 300,
+                    [](const Records& r) -> std::optional<std::uint64_t> { return SizeOf(r, 2) - 1; },
+                    false, 1},
+        FailureCase{"AtARecordBoundary", 3, 300,
+                    [](const Records& r) -> std::optional<std::uint64_t> { return SizeOf(r, 2); },
+                    false, 2},
+        FailureCase{"ExactlyAtTheEnd", 3, 300,
+                    [](const Records& r) -> std::optional<std::uint64_t> { return SizeOf(r, 3); },
+                    false, 3},
+        FailureCase{"AtTheClose", 3, 300,
+                    [](const Records&) -> std::optional<std::uint64_t> { return std::nullopt; },
+                    true, 3},
+        FailureCase{"InsideALaterBufferWhileAppending", 200, 1800,
+                    [](const Records& r) -> std::optional<std::uint64_t> { return SizeOf(r, 150) + 900; },
+                    false, 150},
+        FailureCase{"AtABoundaryWhileAppending", 200, 1800,
+                    [](const Records& r) -> std::optional<std::uint64_t> { return SizeOf(r, 77); },
+                    false, 77},
+        FailureCase{"AtTheCloseAfterManyWrites", 200, 1800,
+                    [](const Records&) -> std::optional<std::uint64_t> { return std::nullopt; },
+                    true, 200}),
+    [](const ::testing::TestParamInfo<FailureCase>& point) { return std::string(point.param.name); });
+
+TEST(ListingFile, DestructorKeepsTheBufferedRecords) {
+    TempDir dir;
+    const std::string path = dir / "LIST.TXT";
+    {
+        ListingFile listing(path);
+        listing.AppendRecord("one\r\n");
+        listing.AppendRecord("two\r\n");
+    }
+    EXPECT_EQ(ReadFileBytes(path), "one\r\ntwo\r\n");
+}
+
+TEST(ListingFile, DestructorCutsBackQuietlyOnFailure) {
+    TempDir dir;
+    const std::string path = dir / "LIST.TXT";
+    EXPECT_NO_THROW({
+        ListingFile listing(path, {.bytesBeforeFailure = 7});
+        listing.AppendRecord("one\r\n");
+        listing.AppendRecord("two\r\n");
+    });
+    EXPECT_EQ(ReadFileBytes(path), "one\r\n");
+}
+
+TEST(ListingFile, ReasonFollowsTheFailure) {
+    TempDir dir;
+    const std::string path = dir / "LIST.TXT";
+    ListingFile listing(path, {.bytesBeforeFailure = 0, .errnum = EIO});
+    listing.AppendRecord("one\r\n");
+    try {
+        listing.Close();
+        ADD_FAILURE() << "closed";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.path(), path);
+        EXPECT_EQ(e.reason(), ErrorText(EIO));
+    }
+}
+
+}  // namespace
+}  // namespace nametables
