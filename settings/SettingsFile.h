@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,20 +13,27 @@ struct SettingsPlaceInputs {
     std::string executablePath;  // the running program, /proc/self/exe
     std::string xdgConfigHome;   // $XDG_CONFIG_HOME, empty when unset
     std::string home;            // $HOME
+    // Whether a file can be created in the directory; empty means access(2) with W_OK and
+    // X_OK, which also reports a read-only file system.
+    std::function<bool(const std::string& directory)> directoryWritable;
 };
 
-// The inputs of this process.
+// The inputs of this process: /proc/self/exe, $XDG_CONFIG_HOME, and $HOME (the user's home
+// directory from the password database when $HOME is unset or empty). Raises Error when
+// /proc/self/exe cannot be read.
 SettingsPlaceInputs CurrentSettingsPlaceInputs();
 
 // Where CONFIG.INI lies: beside the executable when it exists there and its directory can
 // be written; the per-user $XDG_CONFIG_HOME/nametables/CONFIG.INI (default
 // ~/.config/nametables/) when the executable is installed (it lies in a directory named
 // "bin" with ../share/applications/nametables.desktop beside it) or its directory cannot be
-// written; otherwise beside the executable.
+// written; otherwise beside the executable. An $XDG_CONFIG_HOME that is not absolute is
+// ignored; with no usable home either, the file stays beside the executable.
 std::string SettingsPath(const SettingsPlaceInputs& inputs);
 
 // The browse panel's place in CONFIG.INI: section "Path", keys Drive, Directory, Mask and
-// FileName. Writing the per-user file creates its directory first.
+// FileName. A write first creates the file's directory and any missing parents (mode 0700,
+// less the umask) when it is missing.
 class SettingsFile {
 public:
     explicit SettingsFile(std::string path, AtomicWriteFaults faults = {});

@@ -1,0 +1,207 @@
+#include "platform/core/IniFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "platform/core/Error.h"
+#include "platform/core/FileStream.h"
+
+namespace nametables {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// A value between matching quotes stands for what lies inside them.
+std::string_view Unquote(std::string_view value) {
+    if (value.size() >= 2 && IsQuote(value.front()) && value.front() == value.back())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// The value as it goes into the file: quoted when its own blanks or quotes would otherwise
+// be lost on reading.
+std::string Encode(std::string_view value) {
+    const bool needsQuotes =
+        !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
+                           (IsQuote(value.front()) && value.front() == value.back()));
+    if (!needsQuotes) return std::string(value);
+    return "\"" + std::string(value) + "\"";
+}
+
+// One line of the file, by offsets into its text.
+struct Line {
+    enum class Kind { Other, Section, Key };
+
+    Kind kind = Kind::Other;
+    std::string_view name;       // the section's or key's name, blanks trimmed
+    std::size_t valueStart = 0;  // a key's value, blanks trimmed, quotes kept; both at the
+    std::size_t valueEnd = 0;    // byte after "=" when the value is empty
+    std::size_t end = 0;         // end of the line's content, before its line ending
+    std::size_t next = 0;        // start of the next line, after the line ending
+};
+
+// Reads the line that starts at `start`. A line ends at LF; a CR before the LF belongs to
+// the line ending.
+Line ReadLine(std::string_view text, std::size_t start) {
+    Line line;
+    const std::size_t newline = text.find('\n', start);
+    line.next = newline == std::string_view::npos ? text.size() : newline + 1;
+    line.end = newline == std::string_view::npos ? text.size() : newline;
+    if (line.end > start && newline != std::string_view::npos && text[line.end - 1] == '\r')
+        --line.end;
+
+    std::size_t first = start;
+    while (first < line.end && IsBlank(text[first])) ++first;
+    if (first == line.end || text[first] == ';') return line;  // blank line or comment
+
+    const std::string_view content = text.substr(first, line.end - first);
+    if (content.front() == '[') {
+        const std::size_t close = content.find(']');
+        line.kind = Line::Kind::Section;
+        line.name = TrimBlanks(content.substr(
+            1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+        return line;
+    }
+
+    const std::size_t equals = content.find('=');
+    if (equals == std::string_view::npos) return line;  // text that is neither
+    line.kind = Line::Kind::Key;
+    line.name = TrimBlanks(content.substr(0, equals));
+
+    std::size_t valueStart = first + equals + 1;
+    std::size_t valueEnd = line.end;
+    while (valueStart < valueEnd && IsBlank(text[valueStart])) ++valueStart;
+    while (valueEnd > valueStart && IsBlank(text[valueEnd - 1])) --valueEnd;
+    if (valueStart == valueEnd) valueStart = valueEnd = first + equals + 1;
+    line.valueStart = valueStart;
+    line.valueEnd = valueEnd;
+    return line;
+}
+
+// Where a key lies in the text, or where it would go.
+struct KeyPlace {
+    bool sectionFound = false;
+    std::optional<Line> key;  // the key's line, when the section holds it
+    // When the section lacks the key: the offset just after its last key line (or its
+    // section line), and whether that line lacks a line ending.
+    std::size_t insertAt = 0;
+    bool insertNeedsLineEnding = false;
+};
+
+// Only the first section of that name counts, and in it only the first key of that name.
+KeyPlace FindKey(std::string_view text, std::string_view section, std::string_view key) {
+    KeyPlace place;
+    for (std::size_t start = 0; start < text.size();) {
+        const Line line = ReadLine(text, start);
+        start = line.next;
+        if (line.kind == Line::Kind::Section) {
+            if (place.sectionFound) break;  // past the end of our section
+            if (!SameIgnoringAsciiCase(line.name, section)) continue;
+            place.sectionFound = true;
+        } else if (!place.sectionFound || line.kind != Line::Kind::Key) {
+            continue;
+        } else if (SameIgnoringAsciiCase(line.name, key)) {
+            place.key = line;
+            break;
+        }
+        place.insertAt = line.next;
+        place.insertNeedsLineEnding = line.next == line.end;
+    }
+    return place;
+}
+
+// Added lines end like the file's first line; a file without any line ending gets CR LF.
+std::string_view LineEndingOf(std::string_view text) {
+    const std::size_t newline = text.find('\n');
+    if (newline != std::string_view::npos && (newline == 0 || text[newline - 1] != '\r'))
+        return "\n";
+    return "\r\n";
+}
+
+// The file's bytes, or nothing when it is missing (as far as a lookup can tell: ENOENT or
+// ENOTDIR). A file that exists but cannot be read raises Error.
+std::optional<std::string> ReadIfPresent(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        throw Error(path, errno);
+    }
+    TFileStream stream(path);
+    std::string bytes(static_cast<std::size_t>(stream.Size()), '\0');
+    bytes.resize(stream.Read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+bool HoldsLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Whether a section or key name would read back as itself once written.
+bool NameReadsBack(std::string_view name, std::string_view forbidden) {
+    return !HoldsLineBreak(name) && TrimBlanks(name) == name &&
+           name.find_first_of(forbidden) == std::string_view::npos;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(std::string path, AtomicWriteFaults faults)
+    : path_(std::move(path)), faults_(faults) {}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view fallback) const {
+    const std::optional<std::string> text = ReadIfPresent(path_);
+    if (!text) return std::string(fallback);
+    const KeyPlace place = FindKey(*text, section, key);
+    if (!place.key) return std::string(fallback);
+    const std::string_view raw = std::string_view(*text).substr(
+        place.key->valueStart, place.key->valueEnd - place.key->valueStart);
+    return std::string(Unquote(raw));
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    if (!NameReadsBack(section, "]"))
+        throw Error(path_, "invalid section name \"" + std::string(section) + "\"");
+    // A key line starting with ";" or "[" would read as a comment or a section.
+    if (!NameReadsBack(key, "=") || key.starts_with(';') || key.starts_with('['))
+        throw Error(path_, "invalid key name \"" + std::string(key) + "\"");
+    if (HoldsLineBreak(value)) throw Error(path_, "a value cannot hold a line break");
+
+    std::string text = ReadIfPresent(path_).value_or(std::string());
+    const std::string_view ending = LineEndingOf(text);
+    const std::string keyLine = std::string(key) + "=" + Encode(value) + std::string(ending);
+    const KeyPlace place = FindKey(text, section, key);
+
+    if (place.key) {
+        text.replace(place.key->valueStart, place.key->valueEnd - place.key->valueStart,
+                     Encode(value));
+    } else if (place.sectionFound) {
+        text.insert(place.insertAt,
+                    (place.insertNeedsLineEnding ? std::string(ending) : std::string()) + keyLine);
+    } else {
+        if (!text.empty() && text.back() != '\n') text += ending;
+        text += "[" + std::string(section) + "]" + std::string(ending) + keyLine;
+    }
+    WriteFileAtomically(path_, text, faults_);
+}
+
+}  // namespace nametables

@@ -1,0 +1,159 @@
+#include "settings/SettingsFile.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/core/Error.h"
+
+namespace nametables {
+
+namespace {
+
+constexpr std::string_view kFileName = "CONFIG.INI";
+constexpr std::string_view kSection = "Path";
+constexpr std::string_view kExecutableLink = "/proc/self/exe";
+
+std::string DirectoryOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string Join(std::string_view directory, std::string_view name) {
+    std::string joined(directory);
+    if (!joined.ends_with('/')) joined += '/';
+    return joined + std::string(name);
+}
+
+std::string LastComponent(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// Something is there as far as a lookup can tell: stat succeeds, or fails for another
+// reason than the path being absent.
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
+bool AccessAllowsWriting(const std::string& directory) {
+    return ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
+// An installed program lies in <prefix>/bin beside <prefix>/share/applications, where its
+// desktop entry is.
+bool IsInstalled(const std::string& executableDirectory) {
+    if (LastComponent(executableDirectory) != "bin") return false;
+    const std::string prefix = DirectoryOf(executableDirectory);
+    return Exists(Join(prefix, "share/applications/nametables.desktop"));
+}
+
+// $XDG_CONFIG_HOME/nametables/CONFIG.INI, or ~/.config/nametables/CONFIG.INI when that is
+// unset or not absolute; empty when there is no absolute home either.
+std::string PerUserPath(const SettingsPlaceInputs& inputs) {
+    std::string base;
+    if (inputs.xdgConfigHome.starts_with('/'))
+        base = inputs.xdgConfigHome;
+    else if (inputs.home.starts_with('/'))
+        base = Join(inputs.home, ".config");
+    else
+        return {};
+    return Join(Join(base, "nametables"), kFileName);
+}
+
+std::string ReadExecutablePath() {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = ::readlink(kExecutableLink.data(), buffer.data(), buffer.size());
+        if (length < 0) throw Error(std::string(kExecutableLink), errno);
+        if (static_cast<std::size_t>(length) < buffer.size())
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
+        buffer.resize(buffer.size() * 2);  // the path may have been cut: try a bigger buffer
+    }
+}
+
+std::string HomeFromPasswordDatabase() {
+    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
+    for (;;) {
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        const int result = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (result == ERANGE) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (result != 0 || found == nullptr || found->pw_dir == nullptr) return {};
+        return found->pw_dir;
+    }
+}
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+[[noreturn]] void ThrowCannotCreate(const std::string& file, const std::string& directory,
+                                    int errnum) {
+    throw Error(file, "cannot create directory " + directory + ": " + ErrorText(errnum));
+}
+
+// Creates the directory and its missing parents. Raises Error naming `file`, the settings
+// file that needs the directory.
+void CreateDirectories(const std::string& directory, const std::string& file) {
+    struct stat info {};
+    if (::stat(directory.c_str(), &info) == 0) return;  // there already; the write tells the rest
+    if (errno != ENOENT) ThrowCannotCreate(file, directory, errno);
+
+    const std::string parent = DirectoryOf(directory);
+    if (parent != directory) CreateDirectories(parent, file);
+    // Settings are the user's own: others need not see them.
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
+        ThrowCannotCreate(file, directory, errno);
+}
+
+}  // namespace
+
+SettingsPlaceInputs CurrentSettingsPlaceInputs() {
+    SettingsPlaceInputs inputs;
+    inputs.executablePath = ReadExecutablePath();
+    inputs.xdgConfigHome = Environment("XDG_CONFIG_HOME");
+    inputs.home = Environment("HOME");
+    if (inputs.home.empty()) inputs.home = HomeFromPasswordDatabase();
+    return inputs;
+}
+
+std::string SettingsPath(const SettingsPlaceInputs& inputs) {
+    const std::string directory = DirectoryOf(inputs.executablePath);
+    const std::string beside = Join(directory, kFileName);
+    const bool writable = inputs.directoryWritable ? inputs.directoryWritable(directory)
+                                                   : AccessAllowsWriting(directory);
+
+    if (Exists(beside) && writable) return beside;
+    if (IsInstalled(directory) || !writable) {
+        std::string perUser = PerUserPath(inputs);
+        if (!perUser.empty()) return perUser;
+    }
+    return beside;
+}
+
+SettingsFile::SettingsFile(std::string path, AtomicWriteFaults faults)
+    : ini_(std::move(path), faults) {}
+
+std::string SettingsFile::ReadString(std::string_view key, std::string_view fallback) const {
+    return ini_.ReadString(kSection, key, fallback);
+}
+
+void SettingsFile::WriteString(std::string_view key, std::string_view value) {
+    CreateDirectories(DirectoryOf(Path()), Path());
+    ini_.WriteString(kSection, key, value);
+}
+
+}  // namespace nametables
