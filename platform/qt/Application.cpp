@@ -1,0 +1,121 @@
+#include "platform/qt/Application.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <cerrno>
+#include <string>
+
+#include "platform/core/Error.h"
+#include "platform/qt/DrawnText.h"
+#include "platform/qt/Form.h"
+#include "platform/qt/InputHold.h"
+
+namespace nametables {
+
+namespace {
+
+TApplication* theApplication = nullptr;
+
+void ShowErrorBox(const std::string& message) {
+    QWidget* parent = QApplication::activeWindow();
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(), DrawnText(message));
+}
+
+}  // namespace
+
+TApplication& Application() { return *theApplication; }
+
+TApplication::TApplication(int& argc, char** argv)
+    : errorReport_(ShowErrorBox), volumeFactory_(MakeMountInfoVolumes) {
+    if (QApplication::instance() == nullptr) {
+        ownQApplication_ = std::make_unique<QApplication>(argc, argv);
+    }
+    inputHold_ = std::make_unique<InputHold>();
+    theApplication = this;
+}
+
+TApplication::~TApplication() {
+    mainForm_.reset();
+    inputHold_.reset();
+    if (theApplication == this) theApplication = nullptr;
+}
+
+void TApplication::Initialize() {
+    QApplication::setApplicationName(QStringLiteral("nametables"));
+    QApplication::setApplicationDisplayName(QStringLiteral("nametables"));
+    QApplication::setApplicationVersion(QStringLiteral(NAMETABLES_VERSION));
+    // Docks match the window to the desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("nametables"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/nametables/nametables.svg")));
+}
+
+void TApplication::AdoptMainForm(std::unique_ptr<TForm> form) {
+    // A new main form replaces the one before (tests create one window after another).
+    mainForm_ = std::move(form);
+    mainForm_->Create();
+}
+
+void TApplication::ReleaseMainForm() { mainForm_.reset(); }
+
+int TApplication::Run() {
+    if (!mainForm_ || !mainForm_->Visible()) return 0;
+    return QApplication::exec();
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::Dispatch(const std::function<void()>& handler) {
+    if (depth_ > 0) {
+        handler();  // an error goes on to the handler whose action fired this one
+        return;
+    }
+
+    depth_ = 1;
+    dropAtEnd_ = false;
+    inputHold_->Start();
+    std::string error;
+    bool failed = false;
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        failed = true;
+        error = e.what();
+    } catch (...) {
+        failed = true;
+        error = "unexpected error";
+    }
+    depth_ = 0;
+
+    if (failed || dropAtEnd_) {
+        inputHold_->Drop();
+    } else {
+        inputHold_->Deliver();
+    }
+    dropAtEnd_ = false;
+    if (failed) ShowError(error);
+
+    // A close request that came while the handler ran is acted on now.
+    if (mainForm_ && mainForm_->CloseRequested()) mainForm_->Close();
+}
+
+void TApplication::ShowError(const std::string& message) {
+    if (errorReport_) errorReport_(message);
+}
+
+std::string TApplication::ExeName() {
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t got = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (got < 0) throw Error("/proc/self/exe", errno);
+        if (static_cast<std::size_t>(got) < path.size()) {
+            path.resize(static_cast<std::size_t>(got));
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+}  // namespace nametables

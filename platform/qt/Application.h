@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/Volumes.h"
+
+class QApplication;
+
+namespace nametables {
+
+class InputHold;
+class TForm;
+
+// The application object: the event loop, the one place where handlers run, and the
+// default error report.
+//
+// Every handler the controls call goes through Dispatch. The outermost handler runs inside
+// one catch: an exception's message goes to the error report and the event loop goes on.
+// While a handler runs, ProcessMessages lets paint and window-system events through but
+// holds user input (keys, mouse, wheel) back; when the outermost handler returns, the held
+// input is delivered, so a second selection never runs inside the first. It is dropped
+// instead when the handler ended with an error (before the report shows) or asked for it
+// (an export: clicks made during the walk have no effect after it).
+class TApplication {
+public:
+    using ErrorReport = std::function<void(const std::string& message)>;
+    using VolumeFactory = std::function<std::unique_ptr<VolumeSource>()>;
+
+    // Uses the QApplication that exists, or creates one from the arguments (the command
+    // line goes to Qt; the program has no options of its own).
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // The application's names and icon, as the desktop knows them.
+    void Initialize();
+
+    // Creates the main form, runs its creation handler and shows it. The form lives until
+    // the application object goes or another main form is created.
+    template <class Form, class... Args>
+    Form* CreateForm(Args&&... args) {
+        auto form = std::make_unique<Form>(std::forward<Args>(args)...);
+        Form* raw = form.get();
+        AdoptMainForm(std::move(form));
+        return raw;
+    }
+
+    // Runs the event loop until the main form has closed; returns the exit status.
+    int Run();
+
+    // Handles every pending event once and returns (user input is held; see above).
+    void ProcessMessages();
+
+    // Runs a handler. Outermost: inside the catch, with input held; nested: directly, so an
+    // error goes on to the handler that caused it.
+    void Dispatch(const std::function<void()>& handler);
+
+    // True while a handler runs.
+    bool InHandler() const noexcept { return depth_ > 0; }
+
+    // Asks that the input held during the current handler be dropped when it returns.
+    void DropHeldInputAtEnd() noexcept { dropAtEnd_ = true; }
+
+    // Shows an error's message: a message box, unless replaced (tests record instead).
+    void ShowError(const std::string& message);
+    void SetErrorReport(ErrorReport report) { errorReport_ = std::move(report); }
+
+    // Where the drive selector finds drives: the mount table, unless replaced.
+    void SetVolumeFactory(VolumeFactory factory) { volumeFactory_ = std::move(factory); }
+    std::unique_ptr<VolumeSource> MakeVolumeSource() const { return volumeFactory_(); }
+
+    // The running executable's path (/proc/self/exe).
+    static std::string ExeName();
+
+    TForm* MainForm() const noexcept { return mainForm_.get(); }
+
+    // Destroys the main form (tests end each window this way).
+    void ReleaseMainForm();
+
+private:
+    void AdoptMainForm(std::unique_ptr<TForm> form);
+
+    std::unique_ptr<QApplication> ownQApplication_;  // null when the QApplication came first
+    std::unique_ptr<InputHold> inputHold_;
+    std::unique_ptr<TForm> mainForm_;
+    ErrorReport errorReport_;
+    VolumeFactory volumeFactory_;
+    int depth_ = 0;          // handlers running, the outermost counting 1
+    bool dropAtEnd_ = false;  // drop held input when the outermost handler returns
+};
+
+// The one application object, once constructed.
+TApplication& Application();
+
+}  // namespace nametables

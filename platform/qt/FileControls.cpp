@@ -1,0 +1,304 @@
+#include "platform/qt/FileControls.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "platform/core/Error.h"
+#include "platform/core/FileList.h"
+#include "platform/core/Paths.h"
+#include "platform/qt/ByteListModel.h"
+#include "platform/qt/DrawnText.h"
+#include "platform/qt/Drives.h"
+#include "platform/qt/Form.h"
+#include "platform/qt/ListView.h"
+
+namespace nametables {
+
+namespace {
+
+// A combo box that reads its entries again each time it opens.
+class DriveCombo : public QComboBox {
+public:
+    DriveCombo(QWidget* parent, std::function<void()> beforeOpen)
+        : QComboBox(parent), beforeOpen_(std::move(beforeOpen)) {}
+
+    void showPopup() override {
+        beforeOpen_();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> beforeOpen_;
+};
+
+// The directory list's view: Enter opens the current line, as a double-click does.
+class DirectoryView : public ListView {
+public:
+    DirectoryView(QWidget* parent, std::function<void(int)> open)
+        : ListView(parent), open_(std::move(open)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            currentIndex().isValid()) {
+            open_(currentIndex().row());
+            return;
+        }
+        ListView::keyPressEvent(event);
+    }
+
+private:
+    std::function<void(int)> open_;
+};
+
+// Draws each line of the directory list indented by its depth.
+class IndentDelegate : public QStyledItemDelegate {
+public:
+    IndentDelegate(const ByteListModel& model, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem indented(option);
+        indented.rect.setLeft(option.rect.left() + model_.Indent(index.row()));
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+
+private:
+    const ByteListModel& model_;
+};
+
+constexpr int IndentStep = 8;
+
+}  // namespace
+
+// ---- TDriveComboBox
+
+TDriveComboBox::TDriveComboBox(TForm& owner, const std::string& name, const TBounds& bounds)
+    : TControl(owner, new DriveCombo(owner.Widget(), [this] { Refill(); }), name, bounds),
+      drives_(owner.Drives()) {
+    auto* combo = static_cast<QComboBox*>(Widget());
+    QObject::connect(combo, &QComboBox::activated, combo, [this](int index) { UserChose(index); });
+    drives_.OnVisit([this](const std::string& drive) {
+        if (!drive.empty() && drive != drive_) Show(drive);
+    });
+    Show(drives_.DriveOf(CurrentDirectory()));
+}
+
+void TDriveComboBox::Refill() {
+    auto* combo = static_cast<QComboBox*>(Widget());
+    listed_ = drives_.Drives();
+    const QIcon icon = combo->style()->standardIcon(QStyle::SP_DriveHDIcon);
+    combo->blockSignals(true);
+    combo->clear();
+    for (const std::string& drive : listed_) combo->addItem(icon, DrawnText(drive));
+    const auto at = std::find(listed_.begin(), listed_.end(), drive_);
+    combo->setCurrentIndex(at == listed_.end() ? -1 : static_cast<int>(at - listed_.begin()));
+    combo->blockSignals(false);
+}
+
+void TDriveComboBox::Show(const std::string& drive) {
+    drive_ = drive;
+    Refill();
+}
+
+void TDriveComboBox::SetDrive(const std::string& drive) {
+    const std::string wanted = drive.empty() ? drive : AbsolutePath(drive, "/");
+    if (wanted == drive_) return;
+    Refill();
+    if (std::find(listed_.begin(), listed_.end(), wanted) == listed_.end()) {
+        throw Error(drive, "not a drive");
+    }
+    Show(wanted);
+    Fire(OnChange);
+}
+
+void TDriveComboBox::UserChose(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= listed_.size()) return;
+    if (listed_[index] == drive_) return;
+    drive_ = listed_[index];
+    Fire(OnChange);
+}
+
+// ---- TDirectoryListBox
+
+TDirectoryListBox::TDirectoryListBox(TForm& owner, const std::string& name,
+                                     const TBounds& bounds)
+    : TControl(owner, new DirectoryView(owner.Widget(), [this](int row) { Open(row); }), name,
+               bounds),
+      drives_(owner.Drives()),
+      model_(new ByteListModel(DrawnText, Widget())),
+      directory_(CurrentDirectory()) {
+    auto* view = static_cast<DirectoryView*>(Widget());
+    view->setModel(model_);
+    view->setItemDelegate(new IndentDelegate(*model_, view));
+    QObject::connect(view, &QAbstractItemView::doubleClicked, view,
+                     [this](const QModelIndex& index) { Open(index.row()); });
+    model_->SetItemHeight(16);
+    Fill();
+}
+
+TDirectoryListBox::~TDirectoryListBox() = default;
+
+void TDirectoryListBox::SetItemHeight(int height) { model_->SetItemHeight(height); }
+
+void TDirectoryListBox::Fill() {
+    const std::vector<std::string> subdirectories = ListSubdirectories(directory_);
+
+    std::vector<std::string> lines{"/"};
+    rowPaths_.assign(1, "/");
+    for (std::size_t at = 1; at < directory_.size();) {
+        const std::size_t end = std::min(directory_.find('/', at), directory_.size());
+        lines.push_back(directory_.substr(at, end - at));
+        rowPaths_.push_back(directory_.substr(0, end));
+        at = end + 1;
+    }
+    const std::size_t pathLines = lines.size();
+    for (const std::string& name : subdirectories) {
+        lines.push_back(name);
+        rowPaths_.push_back(JoinPath(directory_, name));
+    }
+
+    const QStyle* style = Widget()->style();
+    const QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style->standardIcon(QStyle::SP_DirClosedIcon);
+    std::vector<QIcon> icons;
+    std::vector<int> indents;
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        const bool onPath = row < pathLines;
+        icons.push_back(onPath ? open : closed);
+        indents.push_back(static_cast<int>(onPath ? row : pathLines) * IndentStep);
+    }
+    model_->Assign(std::move(lines));
+    model_->SetDecorations(std::move(icons), std::move(indents));
+
+    auto* view = static_cast<QListView*>(Widget());
+    const QModelIndex current = model_->index(static_cast<int>(pathLines) - 1);
+    view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+}
+
+void TDirectoryListBox::SetDirectory(const std::string& directory) {
+    if (directory.empty()) return;
+    const std::string target = AbsolutePath(directory, directory_);
+    RequireDirectory(target);
+    if (target == directory_) return;
+
+    const std::string previous = directory_;
+    directory_ = target;
+    try {
+        Fill();
+    } catch (...) {
+        directory_ = previous;
+        throw;
+    }
+    drives_.Visit(directory_);
+    Fire(OnChange);
+}
+
+void TDirectoryListBox::SetDrive(const std::string& drive) {
+    std::string directory = drives_.CurrentDirectoryOf(drive);
+    try {
+        RequireDirectory(directory);
+    } catch (const Error&) {
+        directory = drive;  // the directory last seen there has gone: the drive's root
+    }
+    SetDirectory(directory);
+}
+
+void TDirectoryListBox::Open(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= rowPaths_.size()) return;
+    const std::string path = rowPaths_[row];
+    Fire([this, path] { SetDirectory(path); });
+}
+
+// ---- TFileListBox
+
+TFileListBox::TFileListBox(TForm& owner, const std::string& name, const TBounds& bounds)
+    : TControl(owner, new ListView(owner.Widget()), name, bounds),
+      model_(new ByteListModel(DrawnText, Widget())),
+      items_(*model_),
+      directory_(CurrentDirectory()) {
+    auto* view = static_cast<ListView*>(Widget());
+    view->setModel(model_);
+    model_->Assign(ListFiles(directory_, mask_));
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                     [this, view] {
+                         if (selecting_) return;
+                         const QModelIndexList rows = view->selectionModel()->selectedRows();
+                         UserSelected(rows.isEmpty() ? -1 : rows.front().row());
+                     });
+}
+
+TFileListBox::~TFileListBox() = default;
+
+void TFileListBox::SetItemHeight(int height) { model_->SetItemHeight(height); }
+
+void TFileListBox::SetDirectory(const std::string& directory) {
+    const std::string target = AbsolutePath(directory, directory_);
+    if (target == directory_) return;
+    Reread(target, mask_);
+}
+
+void TFileListBox::SetMask(const std::string& mask) {
+    if (mask == mask_) return;
+    Reread(directory_, mask);
+}
+
+void TFileListBox::Reread(const std::string& directory, const std::string& mask) {
+    std::vector<std::string> names = ListFiles(directory, mask);
+    directory_ = directory;
+    mask_ = mask;
+    selecting_ = true;
+    model_->Assign(std::move(names));
+    selecting_ = false;
+    itemIndex_ = -1;
+    Fire(OnChange);
+}
+
+void TFileListBox::SetItemIndex(int index) {
+    Select(index >= 0 && index < items_.Count() ? index : -1);
+}
+
+void TFileListBox::Select(int index) {
+    auto* view = static_cast<ListView*>(Widget());
+    selecting_ = true;
+    // The view is scrolled to the selection at the next yield, not at every selection of
+    // an export's walk.
+    view->setAutoScroll(false);
+    if (index < 0) {
+        view->selectionModel()->clear();
+    } else {
+        view->selectionModel()->setCurrentIndex(model_->index(index),
+                                                QItemSelectionModel::ClearAndSelect);
+    }
+    view->setAutoScroll(true);
+    selecting_ = false;
+    itemIndex_ = index;
+    if (index >= 0 && !scrollPending_) {
+        scrollPending_ = true;
+        QMetaObject::invokeMethod(view, [this] { ScrollToSelection(); }, Qt::QueuedConnection);
+    }
+}
+
+void TFileListBox::ScrollToSelection() {
+    scrollPending_ = false;
+    if (itemIndex_ >= 0) static_cast<ListView*>(Widget())->scrollTo(model_->index(itemIndex_));
+}
+
+void TFileListBox::UserSelected(int index) {
+    if (index == itemIndex_) return;
+    itemIndex_ = index;
+    Fire(OnChange);
+}
+
+std::string TFileListBox::FileName() const {
+    if (itemIndex_ < 0) return {};
+    return JoinPath(directory_, items_[itemIndex_]);
+}
+
+}  // namespace nametables

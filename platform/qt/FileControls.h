@@ -1,0 +1,111 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/qt/Controls.h"
+
+namespace nametables {
+
+class DriveState;
+
+// The drive selector: lists the machine's drives (mounted volumes, named by their mount
+// points), read again whenever it opens.
+class TDriveComboBox : public TControl {
+public:
+    TDriveComboBox(TForm& owner, const std::string& name, const TBounds& bounds);
+
+    const std::string& Drive() const noexcept { return drive_; }
+
+    // Selects another drive and fires OnChange; the current drive changes nothing; anything
+    // that is not a drive raises Error naming it.
+    void SetDrive(const std::string& drive);
+
+    std::function<void()> OnChange;
+
+private:
+    void Refill();                        // reads the drives again
+    void Show(const std::string& drive);  // selects without firing
+    void UserChose(int index);
+
+    DriveState& drives_;
+    std::vector<std::string> listed_;  // the drives in the list, in its order
+    std::string drive_;
+};
+
+// The directory list: the path from "/" down to the current directory, one line each,
+// then the directory's subdirectories. Double-click or Enter on a line moves there.
+class TDirectoryListBox : public TControl {
+public:
+    TDirectoryListBox(TForm& owner, const std::string& name, const TBounds& bounds);
+    ~TDirectoryListBox() override;
+
+    const std::string& Directory() const noexcept { return directory_; }
+
+    // Moves to the directory (relative paths from the current one) and fires OnChange when
+    // it is another one. "" does nothing. A path that is not a searchable directory raises
+    // Error naming it, and the list stays where it was.
+    void SetDirectory(const std::string& directory);
+
+    // Moves to the drive's current directory.
+    void SetDrive(const std::string& drive);
+
+    void SetItemHeight(int height);
+
+    std::function<void()> OnChange;
+
+private:
+    void Fill();
+    void Open(int row);
+
+    DriveState& drives_;
+    class ByteListModel* model_;  // owned by the widget
+    std::string directory_;
+    std::vector<std::string> rowPaths_;  // the directory each line stands for
+};
+
+// The file list: the regular files of a directory whose names match the mask, sorted by
+// name. Setting Directory or Mask to another value re-reads the list, leaves nothing
+// selected and fires OnChange; ItemIndex selects without firing; a user's selection fires
+// OnChange when it differs from the one before.
+class TFileListBox : public TControl {
+public:
+    TFileListBox(TForm& owner, const std::string& name, const TBounds& bounds);
+    ~TFileListBox() override;
+
+    const std::string& Directory() const noexcept { return directory_; }
+    void SetDirectory(const std::string& directory);
+
+    const std::string& Mask() const noexcept { return mask_; }
+    void SetMask(const std::string& mask);
+
+    // -1 when nothing is selected. An index outside the list selects nothing.
+    int ItemIndex() const noexcept { return itemIndex_; }
+    void SetItemIndex(int index);
+
+    // The selected entry's full path, or "" when nothing is selected.
+    std::string FileName() const;
+
+    const TStrings& Items() const noexcept { return items_; }
+
+    void SetItemHeight(int height);
+
+    std::function<void()> OnChange;
+
+private:
+    void Reread(const std::string& directory, const std::string& mask);
+    void Select(int index);          // selects without firing
+    void UserSelected(int index);
+    void ScrollToSelection();
+
+    ByteListModel* model_;  // owned by the widget
+    TStrings items_;
+    std::string directory_;
+    std::string mask_ = "*.*";
+    int itemIndex_ = -1;
+    bool selecting_ = false;       // our own selection, not the user's
+    bool scrollPending_ = false;   // the view shows the selection at the next yield
+};
+
+}  // namespace nametables

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/Controls.h"
+
+class QWidget;
+
+namespace nametables {
+
+class FormWidget;
+class DriveState;
+
+// A top-level window. Controls are created with the form as their parent and live as long
+// as it does.
+//
+// OnCreate runs once, when the application creates the form (before it is shown); OnClose
+// runs when the window is asked to close. An error in OnCreate is reported and the window
+// opens all the same; an error in OnClose is reported and the window closes all the same.
+// A close request that comes while a handler runs is remembered (CloseRequested) and
+// acted on when the outermost handler returns.
+class TForm {
+public:
+    TForm();
+    virtual ~TForm();
+
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    std::string Caption() const { return caption_; }
+    void SetCaption(std::string caption);
+
+    // The size of the client area, and the font of the form and its controls.
+    void SetClientSize(int width, int height);
+    void SetFont(const TFont& font);
+
+    bool Visible() const;
+    void Close();
+    bool CloseRequested() const noexcept { return closeRequested_; }
+
+    std::function<void()> OnCreate;
+    std::function<void()> OnClose;
+
+    // The Qt window, for tests and screenshots.
+    QWidget* Widget() const;
+
+    // The drives and their current directories, shared by the form's browse controls.
+    DriveState& Drives() const { return *drives_; }
+
+private:
+    friend class TApplication;
+    friend class FormWidget;
+    friend class TControl;
+
+    void Register(TControl& control) { controls_.push_back(&control); }
+    void Unregister(TControl& control);
+    void ApplyTabOrder();
+
+    void Create();                   // runs OnCreate and shows the window
+    bool CloseEventAllowed();        // from the window's close event
+
+    std::unique_ptr<FormWidget> widget_;
+    std::unique_ptr<DriveState> drives_;
+    std::vector<TControl*> controls_;  // in creation order; owned by the derived form
+    std::string caption_;
+    bool closeRequested_ = false;
+};
+
+}  // namespace nametables

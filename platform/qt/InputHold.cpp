@@ -1,0 +1,61 @@
+#include "platform/qt/InputHold.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace nametables {
+
+InputHold::InputHold() { QCoreApplication::instance()->installEventFilter(this); }
+
+InputHold::~InputHold() {
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+}
+
+bool InputHold::IsUserInput(const QEvent& event) {
+    switch (event.type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool InputHold::eventFilter(QObject* receiver, QEvent* event) {
+    if (!holding_ || !IsUserInput(*event)) return false;
+    held_.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
+    return true;  // not delivered now
+}
+
+void InputHold::Deliver() {
+    holding_ = false;
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto& [receiver, event] : held) {
+        if (receiver) QCoreApplication::postEvent(receiver, event.release());
+    }
+}
+
+void InputHold::Drop() {
+    holding_ = false;
+    held_.clear();
+}
+
+}  // namespace nametables

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QEvent;
+
+namespace nametables {
+
+// Holds user input back while a handler runs: an application-wide event filter that, when
+// holding, keeps keys, mouse buttons and moves, wheel and touch events in a queue of its own
+// instead of delivering them. Everything else (paint, resize, window-system events, close
+// requests) goes through. The queue is then delivered in order or dropped.
+class InputHold : public QObject {
+public:
+    InputHold();
+    ~InputHold() override;
+
+    void Start() { holding_ = true; }
+
+    // Stops holding and posts the held events to their receivers, in order.
+    void Deliver();
+
+    // Stops holding and forgets the held events.
+    void Drop();
+
+    static bool IsUserInput(const QEvent& event);
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+
+private:
+    bool holding_ = false;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+};
+
+}  // namespace nametables

@@ -1,0 +1,176 @@
+#include "window/Unit1.h"
+
+#include <array>
+
+#include "contents/ScanContents.h"
+#include "listing/ListingFile.h"
+#include "platform/core/Paths.h"
+#include "platform/qt/Application.h"
+
+namespace nametables {
+
+namespace {
+
+constexpr const char* ListingName = "LIST.TXT";
+
+// Disables the browse panel and the export button while an export walks the file list,
+// so the list cannot change under it; enables them again however the walk ends.
+class ExportLock {
+public:
+    explicit ExportLock(std::initializer_list<TControl*> controls) : controls_(controls) {
+        for (TControl* control : controls_) control->SetEnabled(false);
+    }
+    ~ExportLock() {
+        for (TControl* control : controls_) control->SetEnabled(true);
+    }
+    ExportLock(const ExportLock&) = delete;
+    ExportLock& operator=(const ExportLock&) = delete;
+
+private:
+    std::vector<TControl*> controls_;
+};
+
+}  // namespace
+
+// The layout: every control at its place, in pixels of the client area.
+TForm1::TForm1(TForm1Options options)
+    : Label1(*this, "Label1", {8, 8, 44, 13}),
+      Label2(*this, "Label2", {104, 8, 44, 13}),
+      Label3(*this, "Label3", {200, 8, 44, 13}),
+      Label4(*this, "Label4", {296, 8, 45, 13}),
+      lbl(*this, "lbl", {8, 461, 89, 16}),
+      lb1(*this, "lb1", {8, 24, 89, 425}),
+      lb2(*this, "lb2", {104, 24, 89, 425}),
+      lb3(*this, "lb3", {200, 24, 89, 425}),
+      lb4(*this, "lb4", {296, 24, 89, 425}),
+      Button2(*this, "Button2", {392, 456, 145, 25}),
+      flb(*this, "flb", {392, 184, 145, 265}),
+      dlb(*this, "dlb", {392, 48, 145, 129}),
+      dcb(*this, "dcb", {392, 24, 145, 19}),
+      options_(std::move(options)) {
+    SetCaption(std::string(CaptionPrefix));
+    SetClientSize(547, 488);
+    SetFont(TFont{8, TColor::WindowText});
+
+    Label1.SetCaption("System A");
+    Label2.SetCaption("System B");
+    Label3.SetCaption("System C");
+    Label4.SetCaption("System D");
+
+    lbl.SetAutoSize(false);
+    lbl.SetFont(TFont{10, TColor::Red});
+
+    int tabOrder = 0;
+    for (TListBox* column : {&lb1, &lb2, &lb3, &lb4}) {
+        column->SetItemHeight(13);
+        column->SetTabOrder(tabOrder++);
+    }
+    Button2.SetCaption("Export Contents To ASCII");
+    Button2.SetTabOrder(4);
+    flb.SetItemHeight(13);
+    flb.SetTabOrder(5);
+    dlb.SetItemHeight(16);
+    dlb.SetTabOrder(6);
+    dcb.SetTabOrder(7);
+
+    OnCreate = [this] { FormCreate(); };
+    OnClose = [this] { FormClose(); };
+    flb.OnChange = [this] { flbChange(); };
+    dlb.OnChange = [this] { dlbChange(); };
+    dcb.OnChange = [this] { dcbChange(); };
+    Button2.OnClick = [this] { Button2Click(); };
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+    BaseCaption = Caption();
+    flb.SetItemIndex(0);
+    flbChange();
+}
+
+void TForm1::FormClose() {}
+
+void TForm1::flbChange() { ShowSelectedFile(); }
+
+bool TForm1::ShowSelectedFile() {
+    const std::string path = flb.FileName();
+    SetCaption(BaseCaption + " " + FileNamePart(path));
+    return LoadContents(path);
+}
+
+void TForm1::dlbChange() { flb.SetDirectory(dlb.Directory()); }
+
+void TForm1::dcbChange() { dlb.SetDrive(dcb.Drive()); }
+
+bool TForm1::LoadContents(const std::string& path) {
+    if (!FileExists(path)) return false;
+
+    const std::array<TListBox*, TablesPerFile> columns{&lb1, &lb2, &lb3, &lb4};
+    lbl.SetCaption("Busy");
+    try {
+        // Paint "Busy" before the scan. An export lets events through only now and then.
+        if (!exporting_ || exportPacer_.Due()) Application().ProcessMessages();
+        for (TListBox* column : columns) column->Items().Clear();
+        const FileContents contents = ScanContents(path);
+        for (std::size_t k = 0; k < contents.size(); ++k) {
+            columns[k]->Items().Assign({contents[k].begin(), contents[k].end()});
+        }
+    } catch (...) {
+        lbl.SetCaption("");
+        throw;
+    }
+    lbl.SetCaption("");
+    return true;
+}
+
+ListingColumns TForm1::Columns() const {
+    return {lb1.Items().Entries(), lb2.Items().Entries(), lb3.Items().Entries(),
+            lb4.Items().Entries()};
+}
+
+void TForm1::Button2Click() {
+    ListingFile listing(JoinPath(dlb.Directory(), ListingName));
+    try {
+        ExportListing(listing);
+    } catch (...) {
+        // The records of the files before the failure stay; the failure is what is reported.
+        try {
+            listing.Close();
+        } catch (...) {
+        }
+        throw;
+    }
+    listing.Close();
+}
+
+void TForm1::ExportListing(ListingFile& listing) {
+    ExportLock lock{&dcb, &dlb, &flb, &Button2};
+    exporting_ = true;
+    exportPacer_.Restart();
+    struct EndOfWalk {
+        TForm1& form;
+        ~EndOfWalk() {
+            form.exporting_ = false;
+            // Clicks and keys made during the walk have no effect after it.
+            Application().DropHeldInputAtEnd();
+        }
+    } endOfWalk{*this};
+
+    std::string record;
+    const int count = flb.Items().Count();
+    for (int i = 0; i < count; ++i) {
+        flb.SetItemIndex(i);
+        // A file gone since the list was read gets no record: the columns still hold the
+        // tables of the file before it.
+        if (ShowSelectedFile()) {
+            record.clear();
+            WriteListing(record, Caption(), Columns());
+            listing.AppendRecord(record);
+        }
+        if (CloseRequested()) break;
+    }
+    Application().ProcessMessages();  // the last file shown is painted
+}
+
+}  // namespace nametables

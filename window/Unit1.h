@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+
+#include "listing/WriteListing.h"
+#include "platform/qt/Controls.h"
+#include "platform/qt/FileControls.h"
+#include "platform/qt/Form.h"
+#include "window/YieldPacer.h"
+
+namespace nametables {
+
+// What a window is created with besides its layout.
+struct TForm1Options {
+    // Where the browse panel's place is kept (CONFIG.INI); empty: nowhere.
+    std::string settingsPath;
+};
+
+// The main window: the four columns of the selected file's tables on the left, the browse
+// panel on the right, the status label and the export button below.
+class TForm1 : public TForm {
+public:
+    explicit TForm1(TForm1Options options = {});
+    ~TForm1() override;
+
+    TLabel Label1;
+    TLabel Label2;
+    TLabel Label3;
+    TLabel Label4;
+    TLabel lbl;  // "Busy" while a file is scanned
+    TListBox lb1;  // System A
+    TListBox lb2;  // System B
+    TListBox lb3;  // System C
+    TListBox lb4;  // System D
+    TButton Button2;
+    TFileListBox flb;
+    TDirectoryListBox dlb;
+    TDriveComboBox dcb;
+
+    // The caption the window was created with; a file's name is shown after it.
+    std::string BaseCaption;
+
+    void FormCreate();
+    void FormClose();
+    void flbChange();
+    void dlbChange();
+    void dcbChange();
+    void Button2Click();
+
+    // Shows the tables of the file at `path` in the columns. Returns false, changing
+    // nothing, when no file exists there.
+    bool LoadContents(const std::string& path);
+
+    // The clock that paces an export's yields; tests replace it.
+    void SetExportClock(YieldPacer::Clock clock) { exportPacer_.SetClock(std::move(clock)); }
+
+private:
+    // The caption and the selected file's tables; false when the file no longer exists.
+    bool ShowSelectedFile();
+    ListingColumns Columns() const;
+    void ExportListing(class ListingFile& listing);
+
+    TForm1Options options_;
+    bool exporting_ = false;  // an export's walk is running
+    YieldPacer exportPacer_;
+};
+
+}  // namespace nametables
