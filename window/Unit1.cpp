@@ -6,6 +6,7 @@
 #include "listing/ListingFile.h"
 #include "platform/core/Paths.h"
 #include "platform/qt/Application.h"
+#include "settings/SettingsFile.h"
 
 namespace nametables {
 
@@ -85,11 +86,30 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
     BaseCaption = Caption();
+    ApplySettings();
     flb.SetItemIndex(0);
     flbChange();
 }
 
-void TForm1::FormClose() {}
+// Opens the browse panel where the last run left it. A value that cannot be applied (a
+// drive or directory that is gone) raises, and the window opens where it is.
+void TForm1::ApplySettings() {
+    if (options_.settingsPath.empty()) return;
+    const SettingsFile settings(options_.settingsPath);
+    // Without a stored drive, the drive the program was started on; an empty one keeps it.
+    const std::string drive = settings.ReadString("Drive", dcb.Drive());
+    if (!drive.empty()) dcb.SetDrive(drive);
+    dlb.SetDirectory(settings.ReadString("Directory", ""));
+    flb.SetMask(settings.ReadString("Mask", "*.*"));
+}
+
+void TForm1::FormClose() {
+    if (options_.settingsPath.empty()) return;
+    SettingsFile settings(options_.settingsPath);
+    settings.WriteString("Drive", dcb.Drive());
+    settings.WriteString("Directory", dlb.Directory());
+    settings.WriteString("FileName", flb.FileName());
+}
 
 void TForm1::flbChange() { ShowSelectedFile(); }
 

@@ -57,6 +57,7 @@ public:
 private:
     // The caption and the selected file's tables; false when the file no longer exists.
     bool ShowSelectedFile();
+    void ApplySettings();
     ListingColumns Columns() const;
     void ExportListing(class ListingFile& listing);
 

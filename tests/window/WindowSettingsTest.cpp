@@ -1,0 +1,120 @@
+// The window keeps the browse panel's place in CONFIG.INI from one run to the next.
+#include <filesystem>
+
+#include "WindowFixture.h"
+
+namespace nametables::testing {
+namespace {
+
+class Settings : public WindowTest {
+protected:
+    std::string ConfigPath() const { return settings / "CONFIG.INI"; }
+    void StoreConfig(const std::string& lines) { settings.Write("CONFIG.INI", lines); }
+    std::string StoredConfig() const { return ReadFileBytes(ConfigPath()); }
+};
+
+TEST_F(Settings, FirstRunOpensWhereStartedAndCloseCreatesTheFile) {
+    WriteTables("a.img", {"ONE"});
+    TForm1& form = Open(data);
+    EXPECT_EQ(form.dcb.Drive(), "/");
+    EXPECT_EQ(form.dlb.Directory(), data);
+    EXPECT_EQ(form.flb.Mask(), "*.*");
+    EXPECT_EQ(form.Caption(), "Content of  a.img");
+
+    form.Close();
+    EXPECT_FALSE(form.Visible());
+    EXPECT_EQ(StoredConfig(), "[Path]\r\nDrive=/\r\nDirectory=" + data + "\r\nFileName=" + data +
+                                  "/a.img\r\n");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Settings, StoredDirectoryAndTwoPatternMaskAreApplied) {
+    const std::string other = root.MakeDir("other");
+    root.Write("other/b.img", "x");
+    root.Write("other/a.dat", "x");
+    root.Write("other/c.txt", "x");
+    StoreConfig("[Path]\r\nDirectory=" + other + "\r\nMask=*.img; *.dat\r\n");
+
+    TForm1& form = Open(data);
+    EXPECT_EQ(form.dlb.Directory(), other);
+    EXPECT_EQ(form.flb.Directory(), other);
+    EXPECT_EQ(form.flb.Items().Entries(), (std::vector<std::string>{"a.dat", "b.img"}));
+    EXPECT_EQ(form.Caption(), "Content of  a.dat");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Settings, StoredDriveWithoutDirectoryOpensOnThatDrivesDirectory) {
+    const std::string volume = root.MakeDir("volume");
+    root.Write("volume/v.img", "x");
+    drives = {"/", volume};
+    StoreConfig("[Path]\nDrive=" + volume + "\n");
+
+    TForm1& form = Open(data);
+    EXPECT_EQ(form.dcb.Drive(), volume);
+    EXPECT_EQ(form.dlb.Directory(), volume);
+    EXPECT_EQ(form.Caption(), "Content of  v.img");
+}
+
+TEST_F(Settings, EmptyDriveKeepsTheCurrentDrive) {
+    const std::string other = root.MakeDir("other");
+    StoreConfig("[Path]\r\nDrive=\r\nDirectory=" + other + "\r\n");
+    TForm1& form = Open(data);
+    EXPECT_EQ(form.dcb.Drive(), "/");
+    EXPECT_EQ(form.dlb.Directory(), other);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Settings, ValueThatCannotBeAppliedIsReportedAndTheWindowOpens) {
+    WriteTables("a.img", {"ONE"});
+    struct Case {
+        std::string name;
+        std::string config;
+        std::string error;
+    };
+    const std::string gone = root.Path() + "/gone";
+    for (const Case& c : {
+             Case{"directory gone", "[Path]\r\nDirectory=" + gone + "\r\nMask=*.dat\r\n",
+                  gone + ": No such file or directory"},
+             Case{"drive that is not a drive", "[Path]\r\nDrive=/not-a-drive\r\nMask=*.dat\r\n",
+                  "/not-a-drive: not a drive"},
+         }) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        StoreConfig(c.config);
+        TForm1& form = Open(data);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], c.error);
+        EXPECT_TRUE(form.Visible());
+        // The rest of the creation is skipped: the mask stays, no file is shown.
+        EXPECT_EQ(form.dlb.Directory(), data);
+        EXPECT_EQ(form.flb.Mask(), "*.*");
+        EXPECT_EQ(form.Caption(), "Content of ");
+    }
+}
+
+TEST_F(Settings, ClosingWithNothingSelectedStoresAnEmptyFileName) {
+    StoreConfig("; kept\r\n[Other]\r\nKey=1\r\n[Path]\r\nMask=*.img\r\n");
+    TForm1& form = Open(data);
+    ASSERT_EQ(form.flb.ItemIndex(), -1);
+    form.Close();
+    EXPECT_EQ(StoredConfig(), "; kept\r\n[Other]\r\nKey=1\r\n[Path]\r\nMask=*.img\r\nDrive=/\r\n"
+                              "Directory=" + data + "\r\nFileName=\r\n");
+}
+
+TEST_F(Settings, FailedSaveIsReportedAndTheWindowClosesAllTheSame) {
+    // CONFIG.INI's directory is a regular file: nothing to read, and no way to write.
+    const std::string blocked = settings.Write("blocked", "") + "/CONFIG.INI";
+    TForm1Options options;
+    options.settingsPath = blocked;
+    ASSERT_EQ(::chdir(data.c_str()), 0);
+    TForm1& form = *Application().CreateForm<TForm1>(options);
+    ASSERT_TRUE(errors.empty());
+
+    form.Close();
+    EXPECT_FALSE(form.Visible());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind(blocked + ": ", 0), 0u) << errors[0];
+}
+
+}  // namespace
+}  // namespace nametables::testing
