@@ -1,0 +1,168 @@
+// nametables-list as a process: its command line, signals, pipes and what it links.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ListerFixture.h"
+
+namespace nametables::testing {
+namespace {
+
+const std::string UsageLines =
+    "Usage: nametables-list [OPTION]... [PATH]...\n"
+    "Try 'nametables-list --help' for more information.\n";
+
+// A wrong command line is refused before anything is opened: the output file is neither
+// created nor emptied.
+TEST(ListerCommandLine, UsageErrorWritesNothing) {
+    const ListerFixture fixture;
+    const TempDir out;
+    const std::string existing = out.Write("existing.txt", "keep me");
+    const std::string fresh = out / "fresh.txt";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-x", fixture.Data()}, "unknown option '-x'"},
+        {{"-hq"}, "unknown option '-q'"},
+        {{"-m"}, "option '-m' needs a value"},
+        {{"--mask"}, "option '--mask' needs a value"},
+        {{"-o", fresh, "--output"}, "option '--output' needs a value"},
+        {{"--mask="}, "the mask must not be empty"},
+        {{"-m", "", fixture.Data()}, "the mask must not be empty"},
+        {{"-o", ""}, "the output file name must not be empty"},
+        {{"--help=yes"}, "option '--help' takes no value"},
+        {{"-o", fresh, fixture.Data(), "--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"-o", existing, "-z", fixture.Data()}, "unknown option '-z'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ProcessResult result = RunLister(c.args);
+        EXPECT_TRUE(result.ExitedWith(2)) << "status " << result.status;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "nametables-list: " + c.message + "\n" + UsageLines);
+        EXPECT_EQ(ReadFileBytes(existing), "keep me");
+        EXPECT_EQ(DirectoryEntries(out.Path()), std::vector<std::string>{"existing.txt"});
+    }
+}
+
+TEST(ListerCommandLine, VersionAndHelp) {
+    ProcessResult result = RunLister({"--version"});
+    EXPECT_TRUE(result.ExitedWith(0));
+    EXPECT_EQ(result.out, "nametables-list " NAMETABLES_VERSION "\n");
+    EXPECT_EQ(result.err, "");
+
+    for (const char* help : {"--help", "-h", "--he"}) {
+        SCOPED_TRACE(help);
+        result = RunLister({help, "/no/such/path"});
+        EXPECT_TRUE(result.ExitedWith(0));
+        EXPECT_TRUE(result.out.starts_with("Usage: nametables-list [OPTION]... [PATH]...\n"))
+            << result.out;
+        for (const char* option : {"--mask=MASK", "--output=FILE", "--help", "--version"}) {
+            EXPECT_NE(result.out.find(option), std::string::npos) << option;
+        }
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+// "nametables-list | head -1": the reader has gone, and the lister ends without a word,
+// whether SIGPIPE ends it (its default action) or the parent had it ignored.
+TEST(ListerProcess, BrokenPipeEndsQuietly) {
+    const ListerFixture fixture;
+    for (const bool ignoreSigpipe : {false, true}) {
+        SCOPED_TRACE(ignoreSigpipe ? "SIGPIPE ignored" : "SIGPIPE default");
+        int pipeFds[2];
+        ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+        ::close(pipeFds[0]);  // no reader at all
+        ProcessSetup setup;
+        setup.stdoutFd = pipeFds[1];
+        setup.ignoreSigpipe = ignoreSigpipe;
+        const ProcessResult result = RunLister({fixture.Data()}, setup);
+        ::close(pipeFds[1]);
+        if (ignoreSigpipe) {
+            EXPECT_TRUE(result.ExitedWith(1)) << "status " << result.status;
+        } else {
+            EXPECT_TRUE(result.KilledBy(SIGPIPE)) << "status " << result.status;
+        }
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+std::vector<std::string> TempFilesIn(const std::string& directory) {
+    std::vector<std::string> temps;
+    for (const std::string& name : DirectoryEntries(directory)) {
+        if (name.starts_with(".nametables-list-")) temps.push_back(name);
+    }
+    return temps;
+}
+
+// The signal comes while the temporary file exists: the lister is held in a write to a
+// full standard error (a pipe nobody reads, fed with long error lines for files that
+// cannot be scanned), so the test waits for the file to appear, not for a moment.
+TEST(ListerProcess, SignalRemovesTheTemporaryFile) {
+    // A path of /dev/null some 4000 bytes long: each report of it fills a page of the pipe.
+    std::string longNull = "/dev/";
+    while (longNull.size() < 4000) longNull += "./";
+    longNull += "null";
+
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + (existing ? ", over a file" : ""));
+            const TempDir out;
+            const std::string target = out / "listing.txt";
+            if (existing) out.Write("listing.txt", "the previous listing");
+
+            int errPipe[2];
+            ASSERT_EQ(::pipe2(errPipe, O_CLOEXEC), 0);
+            ::fcntl(errPipe[1], F_SETPIPE_SZ, 4096);
+            std::vector<std::string> args = {"-o", target};
+            for (int i = 0; i < 8; ++i) args.push_back(longNull);
+            ProcessSetup setup;
+            setup.stderrFd = errPipe[1];
+            const StartedProcess child = StartProcess(ListerExe, args, setup);
+            ::close(errPipe[1]);
+
+            // The child cannot finish while standard error is full, so it is still
+            // running once the temporary file is there.
+            while (TempFilesIn(out.Path()).empty()) {
+                int status = 0;
+                ASSERT_EQ(::waitpid(child.pid, &status, WNOHANG), 0) << "ended without a temporary file";
+                ::usleep(1000);
+            }
+            ASSERT_EQ(::kill(child.pid, signal), 0);
+            const ProcessResult result = WaitProcess(child);
+            ::close(errPipe[0]);
+
+            EXPECT_TRUE(result.KilledBy(signal)) << "status " << result.status;
+            EXPECT_EQ(TempFilesIn(out.Path()), std::vector<std::string>{});
+            if (existing) {
+                EXPECT_EQ(ReadFileBytes(target), "the previous listing");
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(target));
+            }
+        }
+    }
+}
+
+TEST(ListerProcess, LinksNoQt) {
+    const ProcessResult result = RunProcess("readelf", {"-d", ListerExe});
+    ASSERT_TRUE(result.ExitedWith(0)) << result.err;
+    std::istringstream lines(result.out);
+    int needed = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("(NEEDED)") == std::string::npos) continue;
+        ++needed;
+        EXPECT_EQ(line.find("Qt"), std::string::npos) << line;
+    }
+    EXPECT_GT(needed, 0) << "no NEEDED entries read: " << result.out;
+}
+
+}  // namespace
+}  // namespace nametables::testing
