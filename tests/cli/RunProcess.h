@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -24,7 +25,7 @@ struct ProcessSetup {
     int stderrFd = -1;
     std::optional<mode_t> umask;         // the child's umask, when set
     bool ignoreSigpipe = false;          // start with SIGPIPE ignored, as some shells do
-    std::vector<std::string> environment;  // "NAME=value" entries added to the test's own
+    std::vector<std::string> environment;  // "NAME=value" entries, replacing the test's own
 };
 
 struct ProcessResult {
@@ -80,7 +81,13 @@ inline StartedProcess StartProcess(const std::string& program, const std::vector
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> environmentCopy;
-    for (char** entry = environ; *entry != nullptr; ++entry) environmentCopy.emplace_back(*entry);
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view inherited(*entry);
+        const std::string_view name = inherited.substr(0, inherited.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& added : setup.environment) replaced |= added.starts_with(name);
+        if (!replaced) environmentCopy.emplace_back(inherited);
+    }
     environmentCopy.insert(environmentCopy.end(), setup.environment.begin(), setup.environment.end());
     std::vector<char*> envp;
     for (std::string& entry : environmentCopy) envp.push_back(entry.data());
