@@ -150,7 +150,7 @@ ListingColumns TForm1::Columns() const {
 }
 
 void TForm1::Button2Click() {
-    ListingFile listing(JoinPath(dlb.Directory(), ListingName));
+    ListingFile listing(JoinPath(dlb.Directory(), ListingName), options_.listingFaults);
     try {
         ExportListing(listing);
     } catch (...) {

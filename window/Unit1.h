@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "listing/ListingFile.h"
 #include "listing/WriteListing.h"
 #include "platform/qt/Controls.h"
 #include "platform/qt/FileControls.h"
@@ -14,6 +15,8 @@ namespace nametables {
 struct TForm1Options {
     // Where the browse panel's place is kept (CONFIG.INI); empty: nowhere.
     std::string settingsPath;
+    // Makes the export's writes to LIST.TXT fail, for tests.
+    ListingFaults listingFaults;
 };
 
 // The main window: the four columns of the selected file's tables on the left, the browse
@@ -59,7 +62,7 @@ private:
     bool ShowSelectedFile();
     void ApplySettings();
     ListingColumns Columns() const;
-    void ExportListing(class ListingFile& listing);
+    void ExportListing(ListingFile& listing);
 
     TForm1Options options_;
     bool exporting_ = false;  // an export's walk is running

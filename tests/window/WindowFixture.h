@@ -54,6 +54,11 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     }
 
+    // Clicks a control (a button) in its middle.
+    static void Click(TControl& control) {
+        QTest::mouseClick(control.Widget(), Qt::LeftButton);
+    }
+
     static std::vector<std::string> Entries(const TListBox& column) {
         return column.Items().Entries();
     }

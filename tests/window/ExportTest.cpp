@@ -1,0 +1,257 @@
+// "Export Contents To ASCII" writes the tables of every listed file into LIST.TXT.
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+
+#include "WindowFixture.h"
+
+namespace nametables::testing {
+namespace {
+
+// One file's record as the listing shows it, spelled out with printf formats so that the
+// expectation does not share the writer's code.
+std::string Record(const std::string& name, const std::vector<std::vector<std::string>>& tables) {
+    std::string text = "Content of  " + name + "\r\n\r\n";
+    const char* titles[] = {"System A", "System B", "System C", "System D"};
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        text += std::string(titles[t]) + "\r\n\r\n";
+        for (int r = 1; r <= 6; ++r) {
+            for (int e = r; e <= 32; e += 6) {
+                char cell[32];
+                std::snprintf(cell, sizeof cell, "%2.2d %8.8s  ", e, tables[t][e - 1].c_str());
+                text += cell;
+            }
+            text += "\r\n";
+        }
+        text += "\r\n";
+    }
+    return text + "\r\n";
+}
+
+std::vector<std::string> Names(const char* prefix) {
+    std::vector<std::string> names;
+    for (int j = 1; j <= 32; ++j) names.push_back(ByteBuilder::Name(prefix, j));
+    return names;
+}
+
+// A table of 160 name bytes: twenty names, then two blanks from the marker, then nothing.
+std::vector<std::string> ShortNames() {
+    std::vector<std::string> names;
+    for (int j = 1; j <= 20; ++j) names.push_back("short-" + std::string(j < 10 ? "0" : "") + std::to_string(j));
+    names.push_back("  ");
+    names.resize(32);
+    return names;
+}
+
+class Export : public WindowTest {
+protected:
+    // Every file of a walk lets events through, so a test can act there.
+    void YieldAtEveryFile(TForm1& form) {
+        form.SetExportClock([this] {
+            ++clockReads;
+            return std::chrono::steady_clock::time_point(std::chrono::seconds(clockReads));
+        });
+    }
+
+    // Runs `action` while the walk shows the file at `row` (after it has been selected).
+    void During(TForm1& form, int row, std::function<void()> action) {
+        duringRow = row;
+        duringAction = std::move(action);
+        ArmDuring(form);
+    }
+
+    std::string Listing() const { return ReadFileBytes(data + "/LIST.TXT"); }
+
+    // Four files with zero to four tables, in list order.
+    void WriteMixedFiles() {
+        WriteTables("1-four.img", {"A", "B", "C", "D"});
+        Write("2-none.img", std::string(500, '.'));
+        ByteBuilder shortTable;
+        shortTable.Filler(3).Delimiter();
+        for (int j = 1; j <= 20; ++j) shortTable.Text(ShortNames()[j - 1]);
+        shortTable.Marker().Filler(10);
+        Write("3-short.img", shortTable.String());
+        WriteTables("4-two.img", {"E", "F"});
+    }
+    std::string MixedListing(bool withFourth = true) const {
+        std::string expected = Record("1-four.img", {Names("A"), Names("B"), Names("C"), Names("D")}) +
+                               Record("2-none.img", {}) + Record("3-short.img", {ShortNames()});
+        if (withFourth) expected += Record("4-two.img", {Names("E"), Names("F")});
+        return expected;
+    }
+
+    int clockReads = 0;
+    int duringRow = -1;
+    std::function<void()> duringAction;
+
+private:
+    QObject timerOwner_;  // timers end with the test
+
+    void ArmDuring(TForm1& form) {
+        QTimer::singleShot(0, &timerOwner_, [this, &form] {
+            if (!duringAction) return;
+            if (form.flb.ItemIndex() == duringRow && Application().InHandler()) {
+                auto action = std::move(duringAction);
+                duringAction = nullptr;
+                action();
+            } else {
+                ArmDuring(form);
+            }
+        });
+    }
+};
+
+TEST_F(Export, DirectoryWithoutMatchingFilesGivesAnEmptyListing) {
+    TForm1& form = Open(data);
+    Click(form.Button2);
+    EXPECT_TRUE(std::filesystem::is_regular_file(data + "/LIST.TXT"));
+    EXPECT_EQ(Listing(), "");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Export, ListsEveryFileAndEndsShowingTheLast) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), MixedListing());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(form.flb.ItemIndex(), 3);
+    EXPECT_EQ(form.Caption(), "Content of  4-two.img");
+    EXPECT_EQ(Entries(form.lb2), Names("F"));
+    EXPECT_TRUE(form.Button2.Enabled());
+    EXPECT_TRUE(form.flb.Enabled());
+}
+
+TEST_F(Export, ReplacesAnEarlierListing) {
+    WriteTables("a.img", {"A"});
+    TForm1& form = Open(data);
+    Write("LIST.TXT", std::string(100000, 'z'));
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), Record("a.img", {Names("A")}));
+}
+
+TEST_F(Export, FileDeletedDuringTheWalkGetsNoRecord) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    YieldAtEveryFile(form);
+    During(form, 0, [&] { std::filesystem::remove(data + "/2-none.img"); });
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), Record("1-four.img", {Names("A"), Names("B"), Names("C"), Names("D")}) +
+                             Record("3-short.img", {ShortNames()}) +
+                             Record("4-two.img", {Names("E"), Names("F")}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Export, FileThatCannotBeScannedEndsTheWalk) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    std::filesystem::remove(data + "/3-short.img");
+    std::filesystem::create_directory(data + "/3-short.img");
+
+    Click(form.Button2);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], data + "/3-short.img: Is a directory");
+    EXPECT_EQ(Listing(), Record("1-four.img", {Names("A"), Names("B"), Names("C"), Names("D")}) +
+                             Record("2-none.img", {}));
+    EXPECT_EQ(form.Caption(), "Content of  3-short.img");
+    EXPECT_EQ(form.lb1.Items().Count(), 0);
+    EXPECT_TRUE(form.Button2.Enabled());
+}
+
+TEST_F(Export, ListingThatCannotBeCreatedIsReportedAndNothingIsWalked) {
+    WriteMixedFiles();
+    std::filesystem::create_directory(data + "/LIST.TXT");
+    TForm1& form = Open(data);
+    ASSERT_EQ(form.flb.ItemIndex(), 0);
+
+    Click(form.Button2);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], data + "/LIST.TXT: Is a directory");
+    EXPECT_EQ(form.flb.ItemIndex(), 0);
+    EXPECT_EQ(form.Caption(), "Content of  1-four.img");
+}
+
+TEST_F(Export, FailedWriteLeavesWholeRecordsAndOneError) {
+    WriteMixedFiles();
+    const std::size_t first = Record("1-four.img", {Names("A"), Names("B"), Names("C"), Names("D")}).size();
+    const std::size_t second = first + Record("2-none.img", {}).size();
+    struct Case {
+        std::string name;
+        ListingFaults faults;
+        std::size_t kept;
+    };
+    for (const Case& c : {
+             Case{"before the first record", {.bytesBeforeFailure = 0}, 0},
+             Case{"inside the first record", {.bytesBeforeFailure = 100}, 0},
+             Case{"inside the third record", {.bytesBeforeFailure = second + 10}, second},
+             Case{"at the close", {.bytesBeforeFailure = {}, .failClose = true}, MixedListing().size()},
+         }) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        std::filesystem::remove(data + "/LIST.TXT");  // not in the list of the next case
+        ASSERT_EQ(::chdir(data.c_str()), 0);
+        TForm1Options options;
+        options.settingsPath = settings / "CONFIG.INI";
+        options.listingFaults = c.faults;
+        TForm1& form = *Application().CreateForm<TForm1>(options);
+
+        Click(form.Button2);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], data + "/LIST.TXT: No space left on device");
+        EXPECT_EQ(Listing(), MixedListing().substr(0, c.kept));
+        EXPECT_TRUE(form.Button2.Enabled());
+    }
+}
+
+TEST_F(Export, ListingAlreadyInTheListGetsARecordWithoutTables) {
+    WriteTables("a.img", {"A"});
+    Write("LIST.TXT", "old listing");
+    WriteTables("z.img", {"Z"});
+    TForm1& form = Open(data);
+    ASSERT_EQ(form.flb.Items().Count(), 3);
+    Click(form.Button2);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Listing(), Record("a.img", {Names("A")}) + Record("LIST.TXT", {}) +
+                             Record("z.img", {Names("Z")}));
+}
+
+TEST_F(Export, CloseRequestStopsTheWalkAfterTheCurrentFile) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    YieldAtEveryFile(form);
+    During(form, 1, [&] {
+        form.Close();
+        EXPECT_TRUE(form.Visible());  // not while the walk runs
+    });
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), MixedListing().substr(0, MixedListing().find("Content of  3-short")));
+    EXPECT_FALSE(form.Visible());
+    EXPECT_TRUE(errors.empty());
+    // The window closed as usual, saving its place.
+    EXPECT_NE(ReadFileBytes(settings / "CONFIG.INI").find("FileName=" + data + "/2-none.img"),
+              std::string::npos);
+}
+
+TEST_F(Export, InputDuringTheWalkHasNoEffectAfterIt) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    YieldAtEveryFile(form);
+    bool locked = false;
+    During(form, 1, [&] {
+        locked = !form.Button2.Enabled() && !form.flb.Enabled() && !form.dlb.Enabled() &&
+                 !form.dcb.Enabled();
+        Click(form.Button2);  // a second export
+        ClickRow(form.flb, 0);       // another selection
+    });
+    Click(form.Button2);
+    EXPECT_TRUE(locked);
+    const int readsAfterWalk = clockReads;
+    QTest::qWait(30);
+    EXPECT_EQ(clockReads, readsAfterWalk);  // no second walk
+    EXPECT_EQ(form.flb.ItemIndex(), 3);
+    EXPECT_EQ(form.Caption(), "Content of  4-two.img");
+    EXPECT_EQ(Listing(), MixedListing());
+}
+
+}  // namespace
+}  // namespace nametables::testing
