@@ -1,0 +1,174 @@
+#include "platform/core/Volumes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <utility>
+
+#include "platform/core/Error.h"
+
+namespace nametables {
+
+namespace {
+
+constexpr const char* kMountInfo = "/proc/self/mountinfo";
+
+// File systems that hold no files of the user's: kernel interfaces and automount traps.
+constexpr std::array<std::string_view, 18> kPseudoFileSystems = {
+    "proc",   "sysfs",     "devtmpfs", "devpts", "cgroup",  "cgroup2",
+    "mqueue", "debugfs",   "tracefs",  "securityfs", "pstore", "bpf",
+    "configfs", "fusectl", "hugetlbfs", "binfmt_misc", "autofs", "efivarfs",
+};
+
+// Trees whose mounts belong to the kernel and the devices, whatever their type.
+constexpr std::array<std::string_view, 3> kSystemTrees = {"/proc", "/sys", "/dev"};
+
+bool IsOctal(char c) { return c >= '0' && c <= '7'; }
+
+// The kernel writes blank, tab, newline and backslash in mount points as "\ooo".
+std::string DecodeEscapes(std::string_view field) {
+    std::string decoded;
+    decoded.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && IsOctal(field[i + 1]) &&
+            IsOctal(field[i + 2]) && IsOctal(field[i + 3])) {
+            const int value = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+            if (value <= 0xFF) {
+                decoded.push_back(static_cast<char>(value));
+                i += 3;
+                continue;
+            }
+        }
+        decoded.push_back(field[i]);
+    }
+    return decoded;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t pos = 0;
+    while (pos <= line.size()) {
+        std::size_t end = line.find(' ', pos);
+        if (end == std::string_view::npos) end = line.size();
+        if (end > pos) fields.push_back(line.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return fields;
+}
+
+// Whether `inner` is `outer` or lies below it.
+bool IsAtOrBelow(std::string_view inner, std::string_view outer) {
+    if (inner.size() < outer.size() || inner.substr(0, outer.size()) != outer) return false;
+    return inner.size() == outer.size() || outer.back() == '/' || inner[outer.size()] == '/';
+}
+
+bool IsPseudoFileSystem(std::string_view fsType) {
+    return std::find(kPseudoFileSystems.begin(), kPseudoFileSystems.end(), fsType) !=
+           kPseudoFileSystems.end();
+}
+
+bool IsInSystemTree(std::string_view mountPoint) {
+    return std::any_of(kSystemTrees.begin(), kSystemTrees.end(),
+                       [&](std::string_view tree) { return IsAtOrBelow(mountPoint, tree); });
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string ReadWholeFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Error(path, errno);
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int saved = errno;
+            ::close(fd);
+            throw Error(path, saved);
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
+
+class MountInfoVolumes : public VolumeSource {
+public:
+    std::vector<std::string> Drives() override {
+        return DrivesFromMounts(ParseMountInfo(ReadWholeFile(kMountInfo)));
+    }
+};
+
+}  // namespace
+
+std::vector<MountEntry> ParseMountInfo(std::string_view text) {
+    // A line: ID PARENT MAJOR:MINOR ROOT MOUNT-POINT OPTIONS [OPTIONAL...] - TYPE SOURCE ...
+    std::vector<MountEntry> mounts;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::vector<std::string_view> fields = SplitFields(text.substr(pos, end - pos));
+        pos = end + 1;
+
+        if (fields.size() < 6) continue;
+        const auto separator = std::find(fields.begin() + 6, fields.end(), "-");
+        if (separator == fields.end() || separator + 1 == fields.end()) continue;
+        mounts.push_back(MountEntry{DecodeEscapes(fields[4]), DecodeEscapes(*(separator + 1))});
+    }
+    return mounts;
+}
+
+std::vector<std::string> DrivesFromMounts(const std::vector<MountEntry>& mounts) {
+    std::vector<std::string> drives;
+    for (const MountEntry& mount : mounts) {
+        if (mount.mountPoint.empty() || mount.mountPoint.front() != '/') continue;
+        if (IsPseudoFileSystem(mount.fsType) || IsInSystemTree(mount.mountPoint)) continue;
+        drives.push_back(mount.mountPoint);
+    }
+    // std::string orders by unsigned bytes, and "/" sorts before any other absolute path.
+    std::sort(drives.begin(), drives.end());
+    drives.erase(std::unique(drives.begin(), drives.end()), drives.end());
+    std::erase_if(drives, [](const std::string& drive) { return !IsDirectory(drive); });
+    return drives;
+}
+
+std::string DriveOf(const std::vector<std::string>& drives, std::string_view directory) {
+    const std::string* best = nullptr;
+    for (const std::string& drive : drives) {
+        if (drive.empty() || !IsAtOrBelow(directory, drive)) continue;
+        if (best == nullptr || drive.size() > best->size()) best = &drive;
+    }
+    return best ? *best : std::string();
+}
+
+std::unique_ptr<VolumeSource> MakeMountInfoVolumes() { return std::make_unique<MountInfoVolumes>(); }
+
+std::string DriveDirectories::CurrentDirectoryOf(const std::vector<std::string>& drives,
+                                                 const std::string& drive) const {
+    // A directory counts for the drive only while it still lies on it: mounts come and go
+    // between two looks at the drive list.
+    if (const auto visited = visited_.find(drive);
+        visited != visited_.end() && DriveOf(drives, visited->second) == drive) {
+        return visited->second;
+    }
+    if (DriveOf(drives, processDirectory_) == drive) return processDirectory_;
+    return drive;
+}
+
+void DriveDirectories::Visit(const std::vector<std::string>& drives, const std::string& directory) {
+    std::string drive = DriveOf(drives, directory);
+    if (drive.empty()) return;
+    visited_[std::move(drive)] = directory;
+}
+
+}  // namespace nametables
