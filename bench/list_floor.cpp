@@ -1,0 +1,48 @@
+// The floor of nametables-list -o FILE DIR: the system calls the listing cannot avoid.
+// Lists DIR (readdir, hidden names skipped), makes for every file the calls the scan must
+// make (stat, open, fstat, one read of 20 003 bytes, close), then writes SIZE bytes the way
+// --output does: a temporary file beside FILE, fsync, rename.
+//
+// Usage: list_floor DIR FILE SIZE
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char* argv[]) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: list_floor DIR FILE SIZE\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const std::string file = argv[2];
+    const std::size_t size = std::strtoull(argv[3], nullptr, 10);
+
+    static char buffer[20003];
+    DIR* listing = ::opendir(dir.c_str());
+    if (listing == nullptr) return 1;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string path = dir + "/" + entry->d_name;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::fstat(fd, &info) == 0 && ::read(fd, buffer, sizeof buffer) < 0) return 1;
+        ::close(fd);
+    }
+    ::closedir(listing);
+
+    const std::string text(size, 'x');
+    std::string temp = file.substr(0, file.rfind('/') + 1) + ".list_floor-XXXXXX";
+    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0 || ::write(out, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+        ::fsync(out) != 0 || ::close(out) != 0 || ::rename(temp.c_str(), file.c_str()) != 0) {
+        return 1;
+    }
+    return 0;
+}
