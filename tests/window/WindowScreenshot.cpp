@@ -1,0 +1,83 @@
+// Renders the window with a file's four tables shown into a PNG, as a user would see it:
+//   window_screenshot OUTPUT.png
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "TableBytes.h"
+#include "TempDir.h"
+#include "platform/qt/Application.h"
+#include "window/Unit1.h"
+
+namespace {
+
+using nametables::testing::ByteBuilder;
+
+// A table of 32 names from a list of words.
+void AddTable(ByteBuilder& bytes, std::initializer_list<const char*> words) {
+    bytes.Delimiter();
+    int count = 0;
+    for (const char* word : words) {
+        std::string name(word);
+        name.resize(8, ' ');
+        bytes.Text(name);
+        ++count;
+    }
+    for (; count < 32; ++count) bytes.Text("        ");
+    bytes.Marker().Filler(7);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: window_screenshot OUTPUT.png\n");
+        return 2;
+    }
+    const std::string output = argv[1];
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    nametables::TApplication application(argc, argv);
+    application.Initialize();
+    application.SetErrorReport([](const std::string& message) {
+        std::fprintf(stderr, "error: %s\n", message.c_str());
+        std::exit(1);
+    });
+    application.SetVolumeFactory(
+        [] { return std::make_unique<nametables::FixedVolumes>(std::vector<std::string>{"/"}); });
+
+    nametables::testing::TempDir home;
+    const std::string dir = home.MakeDir("tables");
+    ByteBuilder bytes;
+    bytes.Filler(32);
+    AddTable(bytes, {"PIANO", "E.PIANO", "HARPSI", "CLAVI", "VIBES", "MARIMBA", "ORGAN 1",
+                     "ORGAN 2", "STRINGS", "BRASS", "FLUTE", "OBOE", "CLARINET", "SAX",
+                     "TRUMPET", "HORN", "GUITAR", "E.GUITAR", "BASS", "SYN BASS", "SYNLEAD",
+                     "PAD", "CHOIR", "BELL", "HARP", "KOTO", "SITAR", "DRUMS", "PERC",
+                     "FX 1", "FX 2", "INIT"});
+    AddTable(bytes, {"WARM PAD", "GLASS", "SWEEP", "RAIN", "WIND", "COMET", "AURORA",
+                     "DRIFT", "ECHOES", "MIST"});
+    AddTable(bytes, {"KICK", "SNARE", "HAT", "OPENHAT", "TOM 1", "TOM 2", "CRASH", "RIDE",
+                     "CLAP", "RIM", "COWBELL", "SHAKER"});
+    AddTable(bytes, {"USER 01", "USER 02", "USER 03", "USER 04"});
+    home.Write("tables/bank01.img", bytes.Data());
+    home.Write("tables/bank02.img", std::string(100, '.'));
+    home.Write("tables/drums.dat", std::string(100, '.'));
+    home.MakeDir("tables/archive");
+
+    if (::chdir(dir.c_str()) != 0) return 1;
+    nametables::TForm1Options options;
+    options.settingsPath = home / "CONFIG.INI";
+    auto* form = application.CreateForm<nametables::TForm1>(options);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    if (!form->Widget()->grab().save(QString::fromStdString(output))) {
+        std::fprintf(stderr, "cannot write %s\n", output.c_str());
+        return 1;
+    }
+    application.ReleaseMainForm();
+    return 0;
+}
