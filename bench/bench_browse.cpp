@@ -1,0 +1,341 @@
+// What browsing costs in the window beyond the work it cannot avoid.
+//
+// Opens the main window offscreen over a corpus made in a temporary directory and times,
+// in alternating rounds:
+//   (a) re-reading a directory of 100 000 files: from setting the file list's Directory
+//       (switching from an empty directory) until the setter has returned and the list has
+//       been laid out and its rows painted;
+//   (b) the floor: the Qt-free file list function over the same directory.
+// Then it times selecting a file with four tables (ItemIndex and the change handler), with
+// the time spent inside the event loop's processing left out (see InsideEvents below).
+// Prints the medians and `select4: median N us`; the last line is the ratio a/b.
+//
+// Usage: bench_browse (no arguments)
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QEvent>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "platform/core/FileList.h"
+#include "platform/core/Volumes.h"
+#include "platform/qt/Application.h"
+#include "window/Unit1.h"
+
+using Clock = std::chrono::steady_clock;
+
+// ---- Time spent inside the event loop's processing
+//
+// The window lets events through with TApplication::ProcessMessages, which calls
+// QCoreApplication::processEvents. Defining that function here puts this definition first
+// in the link: every call from the program's code comes here, is timed, and goes on to
+// Qt's own definition, found with dlsym(RTLD_NEXT). Only the outermost call is timed, so
+// nothing is counted twice, and only while `counting` is set.
+namespace {
+
+struct InsideEvents {
+    bool counting = false;
+    int depth = 0;
+    Clock::duration total{};
+    int calls = 0;
+};
+InsideEvents insideEvents;
+
+using ProcessEventsFunction = void (*)(QEventLoop::ProcessEventsFlags);
+
+ProcessEventsFunction QtProcessEvents() {
+    static const ProcessEventsFunction function = [] {
+        void* symbol = ::dlsym(
+            RTLD_NEXT,
+            "_ZN16QCoreApplication13processEventsE6QFlagsIN10QEventLoop17ProcessEventsFlagEE");
+        if (symbol == nullptr) {
+            std::fprintf(stderr, "bench_browse: QCoreApplication::processEvents not found\n");
+            std::abort();
+        }
+        ProcessEventsFunction found;
+        std::memcpy(&found, &symbol, sizeof found);
+        return found;
+    }();
+    return function;
+}
+
+}  // namespace
+
+void QCoreApplication::processEvents(QEventLoop::ProcessEventsFlags flags) {
+    const bool timed = insideEvents.counting && insideEvents.depth == 0;
+    ++insideEvents.depth;
+    const Clock::time_point start = timed ? Clock::now() : Clock::time_point{};
+    QtProcessEvents()(flags);
+    if (timed) {
+        insideEvents.total += Clock::now() - start;
+        ++insideEvents.calls;
+    }
+    --insideEvents.depth;
+}
+
+namespace {
+
+using nametables::Application;
+using nametables::TForm1;
+using nametables::testing::TempDir;
+
+constexpr int BigDirectoryFiles = 100000;
+constexpr int FourTableFiles = 8;
+constexpr int BrowseRounds = 11;
+constexpr int Selections = 2000;
+constexpr int MaxYields = 10;  // a paint that has not come by then is not coming
+
+// The temporary directories, removed by the error report before it ends the process.
+std::vector<std::string> temporaryDirectories;
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "bench_browse: %s\n", message.c_str());
+    std::error_code ignored;
+    for (const std::string& path : temporaryDirectories) std::filesystem::remove_all(path, ignored);
+    std::exit(1);
+}
+
+// 100 000 empty files with names of mixed case, digits and extensions, so the sort has to
+// fold letters and look past the first bytes. Fixed seed: every run lists the same names.
+void MakeBigDirectory(const std::string& directory) {
+    static const char Letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-";
+    static const char* const Extensions[] = {".dat", ".DAT", ".bin", ".txt", ""};
+    std::mt19937 random(100000);
+    for (int i = 0; i < BigDirectoryFiles; ++i) {
+        std::string name;
+        const std::size_t length = 3 + random() % 10;
+        for (std::size_t k = 0; k < length; ++k) name += Letters[random() % (sizeof Letters - 1)];
+        name += '_';
+        name += std::to_string(i);
+        name += Extensions[random() % 5];
+        const std::string path = directory + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) Fail("cannot create " + path + ": " + std::strerror(errno));
+        ::close(fd);
+    }
+}
+
+// Files of 64 KiB of random bytes, each with four full tables of random capital letters in
+// its first 20 KB. Returns the first name of each file's first table.
+std::vector<std::string> MakeFourTableFiles(const std::string& directory) {
+    std::mt19937 random(4);
+    std::vector<std::string> firstNames;
+    std::string bytes(64 * 1024, '\0');
+    for (int i = 0; i < FourTableFiles; ++i) {
+        for (char& byte : bytes) byte = static_cast<char>(random());
+        for (std::size_t t = 0; t < 4; ++t) {
+            const std::size_t at = 200 + t * 5000 + random() % 4000;
+            bytes[at] = '\0';  // the delimiter
+            for (std::size_t k = 1; k <= 256; ++k)
+                bytes[at + k] = static_cast<char>('A' + random() % 26);
+            bytes.replace(at + 257, 3, "\0\xFD\0", 3);  // the marker
+            if (t == 0) firstNames.push_back(bytes.substr(at + 1, 8));
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "/tables%d.dat", i);
+        const std::string path = directory + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 ||
+            ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+            Fail("cannot write " + path);
+        }
+        ::close(fd);
+    }
+    return firstNames;
+}
+
+// Counts the rows the file list's view draws (forwarding to the delegate it had) and the
+// paint events its viewport gets: proof that the list was painted, not only filled. The
+// view owns it.
+class PaintProbe : public QAbstractItemDelegate {
+public:
+    explicit PaintProbe(QAbstractItemView& view)
+        : QAbstractItemDelegate(&view), inner_(view.itemDelegate()) {
+        view.setItemDelegate(this);
+        view.viewport()->installEventFilter(this);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        ++rowsPainted;
+        inner_->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return inner_->sizeHint(option, index);
+    }
+
+    mutable long rowsPainted = 0;
+    long viewportPaints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++viewportPaints;
+        return QAbstractItemDelegate::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemDelegate* inner_;
+};
+
+// Lets pending events through until none change the window any more.
+void Settle() {
+    for (int i = 0; i < 4; ++i) Application().ProcessMessages();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+struct Reread {
+    double seconds;
+    int yields;   // ProcessMessages calls until the rows were painted
+    long paints;  // viewport paint events in them
+};
+
+// Sets the file list to `big` (it shows `empty` before) and lets events through until
+// rows of the new list have been painted.
+Reread TimeReread(TForm1& form, PaintProbe& probe, const std::string& empty,
+                  const std::string& big) {
+    form.flb.SetDirectory(empty);
+    Settle();
+    const long rowsBefore = probe.rowsPainted;
+    const long paintsBefore = probe.viewportPaints;
+    int yields = 0;
+    const Clock::time_point start = Clock::now();
+    form.flb.SetDirectory(big);
+    while (probe.rowsPainted == rowsBefore && yields < MaxYields) {
+        Application().ProcessMessages();
+        ++yields;
+    }
+    const Clock::time_point end = Clock::now();
+    if (probe.rowsPainted == rowsBefore) {
+        Fail("the file list was not painted after " + std::to_string(MaxYields) + " yields");
+    }
+    if (form.flb.Items().Count() != BigDirectoryFiles) Fail("the file list misses files");
+    return {Seconds(end - start), yields, probe.viewportPaints - paintsBefore};
+}
+
+double TimeFloor(const std::string& big) {
+    const Clock::time_point start = Clock::now();
+    const std::vector<std::string> names = nametables::ListFiles(big, "*.*");
+    const Clock::time_point end = Clock::now();
+    if (names.size() != BigDirectoryFiles) Fail("ListFiles misses files");
+    return Seconds(end - start);
+}
+
+int Run() {
+    TempDir root;
+    TempDir settings;
+    temporaryDirectories = {root.Path(), settings.Path()};
+    const std::string big = root.MakeDir("big");
+    const std::string empty = root.MakeDir("empty");
+    const std::string four = root.MakeDir("four");
+    MakeBigDirectory(big);
+    const std::vector<std::string> firstNames = MakeFourTableFiles(four);
+
+    Application().SetVolumeFactory(
+        [] { return std::make_unique<nametables::FixedVolumes>(std::vector<std::string>{"/"}); });
+    // No message box, ever: an error ends the benchmark.
+    Application().SetErrorReport(
+        [](const std::string& message) { Fail("error report: " + message); });
+
+    if (::chdir(empty.c_str()) != 0) Fail("cannot enter " + empty);
+    nametables::TForm1Options options;
+    options.settingsPath = settings / "CONFIG.INI";
+    TForm1& form = *Application().CreateForm<TForm1>(options);
+    auto* view = static_cast<QAbstractItemView*>(form.flb.Widget());
+    PaintProbe& probe = *new PaintProbe(*view);
+    Settle();
+
+    // (a) and (b), alternating which runs first; the first round warms the caches.
+    TimeReread(form, probe, empty, big);
+    TimeFloor(big);
+    std::vector<double> reread, floor;
+    int minYields = MaxYields, maxYields = 0;
+    long minPaints = 1L << 30, maxPaints = 0;
+    for (int round = 0; round < BrowseRounds; ++round) {
+        if (round % 2 == 1) floor.push_back(TimeFloor(big));
+        const Reread r = TimeReread(form, probe, empty, big);
+        reread.push_back(r.seconds);
+        minYields = std::min(minYields, r.yields);
+        maxYields = std::max(maxYields, r.yields);
+        minPaints = std::min(minPaints, r.paints);
+        maxPaints = std::max(maxPaints, r.paints);
+        if (round % 2 == 0) floor.push_back(TimeFloor(big));
+    }
+
+    // Selecting files with four tables, one after another, each from a settled window.
+    form.flb.SetDirectory(four);
+    Settle();
+    if (form.flb.Items().Count() != FourTableFiles) Fail("the four-table files are not listed");
+    std::vector<double> select, inside;
+    for (int k = 0; k < Selections; ++k) {
+        const int index = k % FourTableFiles;
+        insideEvents.total = {};
+        insideEvents.calls = 0;
+        insideEvents.counting = true;
+        const Clock::time_point start = Clock::now();
+        form.flb.SetItemIndex(index);
+        form.flbChange();
+        const Clock::time_point end = Clock::now();
+        insideEvents.counting = false;
+        if (insideEvents.calls != 1) Fail("selecting a file did not let events through once");
+        if (form.lb4.Items().Count() != 32 ||
+            form.lb1.Items()[0] != firstNames[static_cast<std::size_t>(index)]) {
+            Fail("selecting a file did not show its four tables");
+        }
+        select.push_back(Seconds(end - start - insideEvents.total));
+        inside.push_back(Seconds(insideEvents.total));
+        Settle();
+    }
+
+    const double a = Median(reread);
+    const double b = Median(floor);
+    std::printf("bench_browse: %d files; medians of %d rounds\n", BigDirectoryFiles, BrowseRounds);
+    std::printf(
+        "bench_browse: (a) Directory set, laid out, painted %8.2f ms "
+        "(rows painted after %d to %d ProcessMessages, %ld to %ld viewport paints)\n",
+        a * 1e3, minYields, maxYields, minPaints, maxPaints);
+    std::printf("bench_browse: (b) floor, ListFiles                %8.2f ms\n", b * 1e3);
+    std::printf("bench_browse: select4 ProcessMessages inside it, median %.0f us (left out)\n",
+                Median(inside) * 1e6);
+    std::printf("select4: median %.0f us (goal <= 200)\n", Median(select) * 1e6);
+    std::printf("bench_browse: ratio %.2f (goal <= 2)\n", a / b);
+
+    Application().ReleaseMainForm();
+    if (::chdir("/") != 0) Fail("cannot leave the corpus");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    nametables::TApplication application(argc, argv);
+    try {
+        return Run();
+    } catch (const std::exception& e) {
+        Fail(e.what());
+    }
+}
