@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "../cli/RunProcess.h"
 #include "WindowFixture.h"
 
 namespace nametables::testing {
@@ -251,6 +252,23 @@ TEST_F(Export, InputDuringTheWalkHasNoEffectAfterIt) {
     EXPECT_EQ(form.flb.ItemIndex(), 3);
     EXPECT_EQ(form.Caption(), "Content of  4-two.img");
     EXPECT_EQ(Listing(), MixedListing());
+}
+
+TEST_F(Export, CommandLineListerWritesTheSameListing) {
+    WriteMixedFiles();
+    WriteTables("5-\xe9t\xe9.img", {"G"});  // a name that is not valid UTF-8
+    TForm1& form = Open(data);
+    Click(form.Button2);
+    ASSERT_TRUE(errors.empty());
+    const std::string exported = Listing();
+    ASSERT_NE(exported.find("Content of  5-\xe9t\xe9.img\r\n"), std::string::npos);
+
+    // The listing the export wrote is not part of what it listed.
+    std::filesystem::rename(data + "/LIST.TXT", root / "LIST.TXT");
+    const ProcessResult lister = RunProcess(NAMETABLES_LIST_EXE, {data});
+    EXPECT_TRUE(lister.ExitedWith(0)) << lister.err;
+    EXPECT_EQ(lister.err, "");
+    EXPECT_EQ(lister.out, exported);
 }
 
 }  // namespace
