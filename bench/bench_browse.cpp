@@ -7,11 +7,10 @@
 //       been laid out and its rows painted;
 //   (b) the floor: the Qt-free file list function over the same directory.
 // Then it times selecting a file with four tables (ItemIndex and the change handler), with
-// the time spent inside the event loop's processing left out (see InsideEvents below).
+// the time spent inside the application's ProcessMessages left out (TApplication::Yields).
 // Prints the medians and `select4: median N us`; the last line is the ratio a/b.
 //
 // Usage: bench_browse (no arguments)
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,55 +38,6 @@
 #include "window/Unit1.h"
 
 using Clock = std::chrono::steady_clock;
-
-// ---- Time spent inside the event loop's processing
-//
-// The window lets events through with TApplication::ProcessMessages, which calls
-// QCoreApplication::processEvents. Defining that function here puts this definition first
-// in the link: every call from the program's code comes here, is timed, and goes on to
-// Qt's own definition, found with dlsym(RTLD_NEXT). Only the outermost call is timed, so
-// nothing is counted twice, and only while `counting` is set.
-namespace {
-
-struct InsideEvents {
-    bool counting = false;
-    int depth = 0;
-    Clock::duration total{};
-    int calls = 0;
-};
-InsideEvents insideEvents;
-
-using ProcessEventsFunction = void (*)(QEventLoop::ProcessEventsFlags);
-
-ProcessEventsFunction QtProcessEvents() {
-    static const ProcessEventsFunction function = [] {
-        void* symbol = ::dlsym(
-            RTLD_NEXT,
-            "_ZN16QCoreApplication13processEventsE6QFlagsIN10QEventLoop17ProcessEventsFlagEE");
-        if (symbol == nullptr) {
-            std::fprintf(stderr, "bench_browse: QCoreApplication::processEvents not found\n");
-            std::abort();
-        }
-        ProcessEventsFunction found;
-        std::memcpy(&found, &symbol, sizeof found);
-        return found;
-    }();
-    return function;
-}
-
-}  // namespace
-
-void QCoreApplication::processEvents(QEventLoop::ProcessEventsFlags flags) {
-    const bool timed = insideEvents.counting && insideEvents.depth == 0;
-    ++insideEvents.depth;
-    const Clock::time_point start = timed ? Clock::now() : Clock::time_point{};
-    QtProcessEvents()(flags);
-    if (timed) {
-        insideEvents.total += Clock::now() - start;
-        ++insideEvents.calls;
-    }
-    --insideEvents.depth;
-}
 
 namespace {
 
@@ -291,21 +241,22 @@ int Run() {
     std::vector<double> select, inside;
     for (int k = 0; k < Selections; ++k) {
         const int index = k % FourTableFiles;
-        insideEvents.total = {};
-        insideEvents.calls = 0;
-        insideEvents.counting = true;
+        const auto yieldsBefore = Application().Yields();
         const Clock::time_point start = Clock::now();
         form.flb.SetItemIndex(index);
         form.flbChange();
         const Clock::time_point end = Clock::now();
-        insideEvents.counting = false;
-        if (insideEvents.calls != 1) Fail("selecting a file did not let events through once");
+        const auto yieldsAfter = Application().Yields();
+        const Clock::duration insideYield = yieldsAfter.time - yieldsBefore.time;
+        if (yieldsAfter.calls - yieldsBefore.calls != 1) {
+            Fail("selecting a file did not let events through once");
+        }
         if (form.lb4.Items().Count() != 32 ||
             form.lb1.Items()[0] != firstNames[static_cast<std::size_t>(index)]) {
             Fail("selecting a file did not show its four tables");
         }
-        select.push_back(Seconds(end - start - insideEvents.total));
-        inside.push_back(Seconds(insideEvents.total));
+        select.push_back(Seconds(end - start - insideYield));
+        inside.push_back(Seconds(insideYield));
         Settle();
     }
 

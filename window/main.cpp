@@ -10,7 +10,9 @@ int main(int argc, char** argv) {
     TApplication application(argc, argv);
     try {
         application.Initialize();
-        application.CreateForm<TForm1>(TForm1Options{SettingsPath(CurrentSettingsPlaceInputs())});
+        TForm1Options options;
+        options.settingsPath = SettingsPath(CurrentSettingsPlaceInputs());
+        application.CreateForm<TForm1>(options);
         return application.Run();
     } catch (const std::exception& e) {
         application.ShowError(e.what());

@@ -65,7 +65,12 @@ int TApplication::Run() {
     return QApplication::exec();
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TApplication::ProcessMessages() {
+    const auto start = std::chrono::steady_clock::now();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ++yields_.calls;
+    yields_.time += std::chrono::steady_clock::now() - start;
+}
 
 void TApplication::Dispatch(const std::function<void()>& handler) {
     if (depth_ > 0) {

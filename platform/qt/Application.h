@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +56,14 @@ public:
     // Handles every pending event once and returns (user input is held; see above).
     void ProcessMessages();
 
+    // How often ProcessMessages ran and the time spent inside it, so that a measurement of a
+    // handler can leave out the events it let through.
+    struct YieldStatistics {
+        long calls = 0;
+        std::chrono::steady_clock::duration time{};
+    };
+    const YieldStatistics& Yields() const noexcept { return yields_; }
+
     // Runs a handler. Outermost: inside the catch, with input held; nested: directly, so an
     // error goes on to the handler that caused it.
     void Dispatch(const std::function<void()>& handler);
@@ -89,6 +98,7 @@ private:
     std::unique_ptr<TForm> mainForm_;
     ErrorReport errorReport_;
     VolumeFactory volumeFactory_;
+    YieldStatistics yields_;
     int depth_ = 0;          // handlers running, the outermost counting 1
     bool dropAtEnd_ = false;  // drop held input when the outermost handler returns
 };

@@ -44,7 +44,8 @@ public:
     // characters with the number, e.g. "A-----07".
     static std::string Name(std::string_view prefix, int j) {
         std::string name(prefix);
-        const std::string number = (j < 10 ? "0" : "") + std::to_string(j);
+        std::string number = std::to_string(j);
+        if (j < 10) number.insert(0, 1, '0');
         name.resize(8 - number.size(), '-');
         return name + number;
     }
