@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "../cli/RunProcess.h"
+#include "RunProcess.h"
 #include "WindowFixture.h"
 
 namespace nametables::testing {
