@@ -32,7 +32,10 @@ std::size_t BackDistance(const std::uint8_t* data, std::size_t marker) {
     return marker + 1 >= SmallestBackDistance ? marker + 1 : 0;
 }
 
-SystemNames DecodeTable(const std::uint8_t* data, std::size_t marker, std::size_t distance) {
+// Decodes into `names`, which the caller has just added to the result: building the 32
+// names in place spares copying them.
+void DecodeTable(const std::uint8_t* data, std::size_t marker, std::size_t distance,
+                 SystemNames& names) {
     // The text runs from the byte after the delimiter for distance + 1 characters, so a
     // short table ends with the marker's first two bytes as blanks.
     const std::size_t start = marker - distance + 1;
@@ -41,13 +44,11 @@ SystemNames DecodeTable(const std::uint8_t* data, std::size_t marker, std::size_
     char text[TextCapacity];
     std::transform(data + start, data + start + length, text, Decoded);
 
-    SystemNames names;
     for (std::size_t j = 0; j < NamesPerTable; ++j) {
         const std::size_t from = j * NameWidth;
         if (from >= length) break;
         names[j].assign(text + from, std::min(NameWidth, length - from));
     }
-    return names;
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ FileContents ScanBytes(std::span<const std::uint8_t> bytes) {
          c = FindSystemMarker(data, c + 1, end)) {
         const std::size_t distance = BackDistance(data, c);
         if (distance == 0) continue;
-        result.push_back(DecodeTable(data, c, distance));
+        if (result.empty()) result.reserve(TablesPerFile);  // one allocation per file
+        DecodeTable(data, c, distance, result.emplace_back());
         if (result.size() == TablesPerFile) break;
     }
     return result;
