@@ -65,9 +65,14 @@ int main(int argc, char** argv) {
         for (int j = 3; j <= 32; ++j) file.Text(ByteBuilder::Name("P", j));
         seed("pair-fa-ff", file.Marker());
     }
-    seed("delimiters-inside",
-         ByteBuilder().Delimiter().Text(NameBytes(100)).Bytes({0x01}).Text(NameBytes(126))
-             .Bytes({0x00, 0x01}).Text(NameBytes(60)).Marker());
+    seed("delimiters-inside", ByteBuilder()
+                                  .Delimiter()
+                                  .Text(NameBytes(100))
+                                  .Bytes({0x01})
+                                  .Text(NameBytes(126))
+                                  .Bytes({0x00, 0x01})
+                                  .Text(NameBytes(60))
+                                  .Marker());
     seed("no-delimiter-126", ByteBuilder().Text(NameBytes(126)).Marker());
     seed("no-delimiter-127", ByteBuilder().Text(NameBytes(127)).Marker());
     seed("no-delimiter-400", ByteBuilder().Text(NameBytes(400)).Marker());
@@ -78,7 +83,8 @@ int main(int argc, char** argv) {
     }
     {
         ByteBuilder file;
-        for (int i = 0; i < 40; ++i) file.Bytes({0x80, 0xFD, 0x00, 0xFD, 0xFF, 0x7F, 0x01}).Filler(3);
+        for (int i = 0; i < 40; ++i)
+            file.Bytes({0x80, 0xFD, 0x00, 0xFD, 0xFF, 0x7F, 0x01}).Filler(3);
         seed("marker-bytes-without-markers", file.FullTable("X"));
     }
     if (failed) return 1;

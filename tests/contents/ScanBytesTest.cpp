@@ -52,15 +52,15 @@ std::vector<Layout> Layouts() {
     const std::string body = NameBytes(400);
     const auto first = [&](std::size_t n) { return body.substr(0, n); };
     std::vector<Layout> layouts;
-    const auto add = [&](std::string name, const ByteBuilder& file, std::vector<std::string> texts) {
+    const auto add = [&](std::string name, const ByteBuilder& file,
+                         std::vector<std::string> texts) {
         layouts.push_back({std::move(name), file.Data(), std::move(texts)});
     };
 
     add("EmptyFile", ByteBuilder(), {});
     add("OneByte", ByteBuilder().Bytes({0x00}), {});
     add("TwoBytes", ByteBuilder().Bytes({0x00, 0xFD}), {});
-    add("MarkerCutByEndOfFile", ByteBuilder().Delimiter().Text(first(200)).Bytes({0x00, 0xFD}),
-        {});
+    add("MarkerCutByEndOfFile", ByteBuilder().Delimiter().Text(first(200)).Bytes({0x00, 0xFD}), {});
 
     add("FullTable", ByteBuilder().Delimiter().Text(first(256)).Marker(), {first(256)});
     add("LongerTableKeepsItsFirst256Bytes", ByteBuilder().Delimiter().Text(first(300)).Marker(),
@@ -80,20 +80,38 @@ std::vector<Layout> Layouts() {
         {NameBytes(200, 7) + "  "});
     // The byte 128 before the marker is the nearest a delimiter can be; one nearer is text.
     add("ZeroAt128BeforeMarkerIsDelimiterAt127IsText",
-        ByteBuilder().Delimiter().Text(first(50)).Bytes({0x00, 0x00}).Text(NameBytes(126, 3))
+        ByteBuilder()
+            .Delimiter()
+            .Text(first(50))
+            .Bytes({0x00, 0x00})
+            .Text(NameBytes(126, 3))
             .Marker(),
         {" " + NameBytes(126, 3) + "  "});
     add("OneAt127BeforeMarkerIsText",
-        ByteBuilder().Delimiter().Text(first(50)).Bytes({0x00, 0x01}).Text(NameBytes(126, 3))
+        ByteBuilder()
+            .Delimiter()
+            .Text(first(50))
+            .Bytes({0x00, 0x01})
+            .Text(NameBytes(126, 3))
             .Marker(),
         {"\x01" + NameBytes(126, 3) + "  "});
     add("ZeroInsideTableBecomesBlank",
-        ByteBuilder().Delimiter().Text(first(150)).Bytes({0x00}).Text(NameBytes(48, 5))
-            .Bytes({0x00}).Marker(),
+        ByteBuilder()
+            .Delimiter()
+            .Text(first(150))
+            .Bytes({0x00})
+            .Text(NameBytes(48, 5))
+            .Bytes({0x00})
+            .Marker(),
         {first(150) + " " + NameBytes(48, 5) + " " + "  "});
     add("ControlBytesInsideTablePassUnchanged",
-        ByteBuilder().Delimiter().Text(first(150)).Bytes({0x01, 0x02, 0x1F, 0x7F}).Text(first(46))
-            .Bytes({0x01}).Marker(),
+        ByteBuilder()
+            .Delimiter()
+            .Text(first(150))
+            .Bytes({0x01, 0x02, 0x1F, 0x7F})
+            .Text(first(46))
+            .Bytes({0x01})
+            .Marker(),
         {first(150) + "\x01\x02\x1F\x7F" + first(46) + "\x01" + "  "});
     add("BytesAbove7FBecomeBlanks",
         ByteBuilder().Delimiter().Text(first(124)).Bytes({0x80, 0xA0, 0xFD, 0xFE, 0xFF}).Marker(),
@@ -132,8 +150,7 @@ std::vector<Layout> Layouts() {
     add("LaterMarkerWithoutDelimiterStartsAtFileStart", ByteBuilder().Text(first(400)).Marker(),
         {first(256)});
     add("MarkerWithoutTableDoesNotStopTheScan",
-        ByteBuilder().Text(first(20)).Marker().Delimiter().Text(first(256)).Marker(),
-        {first(256)});
+        ByteBuilder().Text(first(20)).Marker().Delimiter().Text(first(256)).Marker(), {first(256)});
 
     add("MarkerAtLimitIsFound",
         ByteBuilder().FillTo(ScanLimit - 257).Delimiter().Text(first(256)).Marker(), {first(256)});
@@ -150,13 +167,16 @@ TEST_P(ScanBytesLayout, GivesItsTables) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScanBytesLayout, ::testing::ValuesIn(Layouts()),
-                         [](const ::testing::TestParamInfo<Layout>& layout) { return layout.param.name; });
+                         [](const ::testing::TestParamInfo<Layout>& layout) {
+                             return layout.param.name;
+                         });
 
 TEST(ScanBytes, FullTableGives32NamesOfEight) {
     const FileContents contents = Scan(ByteBuilder().Filler(30).FullTable("Sys").Data());
     ASSERT_EQ(contents.size(), 1u);
     for (std::size_t j = 0; j < NamesPerTable; ++j) {
-        EXPECT_EQ(contents[0][j], ByteBuilder::Name("Sys", static_cast<int>(j) + 1)) << "name " << j;
+        EXPECT_EQ(contents[0][j], ByteBuilder::Name("Sys", static_cast<int>(j) + 1))
+            << "name " << j;
     }
 }
 

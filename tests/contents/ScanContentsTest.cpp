@@ -1,13 +1,12 @@
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -41,7 +40,8 @@ void ExpectScanError(const std::string& path, const std::string& reason) {
 
 std::size_t OpenDescriptorCount() {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
         ++count;
     }
     return count;
@@ -228,9 +228,9 @@ TEST(ScanContentsErrors, UnreadableFileRaisesPermissionDenied) {
     const std::string filter =
         std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
     const std::string output = shared.Path() + "/output.txt";
-    const int status = RunProgram({setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                   "--", program, filter},
-                                  environment, output);
+    const int status = RunProgram(
+        {setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", program, filter},
+        environment, output);
 
     const std::string log = testing::ReadFileBytes(output);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
