@@ -1,11 +1,9 @@
-#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,12 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "RunProcess.h"
 #include "TableBytes.h"
 #include "TempDir.h"
 #include "contents/ScanContents.h"
 #include "platform/core/Error.h"
-
-extern char** environ;
 
 namespace nametables {
 namespace {
@@ -158,31 +155,6 @@ private:
     std::string path_;
 };
 
-// Runs `argv` with `environment`, its output going to `output`; returns the wait status.
-int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-               const std::string& output) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> env;
-    for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
-    env.push_back(nullptr);
-
-    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(out, STDERR_FILENO);
-        ::execve(args[0], args.data(), env.data());
-        ::_exit(127);
-    }
-    ::close(out);
-    int status = -1;
-    if (child > 0) ::waitpid(child, &status, 0);
-    return status;
-}
-
 TEST(ScanContentsErrors, UnreadableFileRaisesPermissionDenied) {
     if (std::getenv(AsNobodyVariable) != nullptr || ::geteuid() != 0) {
         ExpectUnreadableFileRaises();
@@ -214,26 +186,17 @@ TEST(ScanContentsErrors, UnreadableFileRaisesPermissionDenied) {
         ASSERT_EQ(::chown(own.c_str(), nobody->pw_uid, nogroup->gr_gid), 0) << std::strerror(errno);
     }
 
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view e(*entry);
-        if (e.starts_with("HOME=") || e.starts_with("TMPDIR=")) continue;
-        environment.emplace_back(e);
-    }
-    environment.push_back("HOME=" + home);
-    environment.push_back("TMPDIR=" + tmp);
-    environment.push_back(std::string(AsNobodyVariable) + "=1");
-
     const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter =
         std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
-    const std::string output = shared.Path() + "/output.txt";
-    const int status = RunProgram(
-        {setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", program, filter},
-        environment, output);
+    testing::ProcessSetup setup;
+    setup.environment = {"HOME=" + home, "TMPDIR=" + tmp, std::string(AsNobodyVariable) + "=1"};
+    const testing::ProcessResult run = testing::RunProcess(
+        setpriv, {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", program, filter},
+        setup);
 
-    const std::string log = testing::ReadFileBytes(output);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    const std::string log = run.out + run.err;
+    EXPECT_TRUE(run.ExitedWith(0)) << log;
     EXPECT_NE(log.find("[  PASSED  ] 1 test"), std::string::npos) << log;
     EXPECT_EQ(log.find("SKIPPED"), std::string::npos) << log;
 }
