@@ -45,7 +45,12 @@ std::string Encode(std::string_view value) {
         !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
                            (IsQuote(value.front()) && value.front() == value.back()));
     if (!needsQuotes) return std::string(value);
-    return "\"" + std::string(value) + "\"";
+    std::string quoted;
+    quoted.reserve(value.size() + 2);
+    quoted += '"';
+    quoted += value;
+    quoted += '"';
+    return quoted;
 }
 
 // One line of the file, by offsets into its text.
