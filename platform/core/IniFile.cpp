@@ -204,7 +204,11 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
                     (place.insertNeedsLineEnding ? std::string(ending) : std::string()) + keyLine);
     } else {
         if (!text.empty() && text.back() != '\n') text += ending;
-        text += "[" + std::string(section) + "]" + std::string(ending) + keyLine;
+        text += '[';
+        text += section;
+        text += ']';
+        text += ending;
+        text += keyLine;
     }
     WriteFileAtomically(path_, text, faults_);
 }
