@@ -50,7 +50,6 @@ public:
 
 protected:
     TControl(TForm& owner, QWidget* widget, const std::string& name, const TBounds& bounds);
-    TForm& Owner() const noexcept { return owner_; }
 
     // Runs an event handler through the application (see TApplication::Dispatch).
     static void Fire(const std::function<void()>& handler);
