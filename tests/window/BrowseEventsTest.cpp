@@ -120,6 +120,11 @@ Step ChooseNextDrive() {
     return [](Panel& p) { QTest::keyClick(p.form.dcb.Widget(), Qt::Key_Down); };
 }
 
+// Something else removes a directory (nothing watches the disk).
+Step RemoveDirectory(std::string path) {
+    return [path](Panel& p) { std::filesystem::remove_all(p.At(path)); };
+}
+
 Step Steps(std::vector<Step> steps) {
     return [steps](Panel& p) {
         for (const Step& step : steps) step(p);
@@ -204,6 +209,10 @@ std::vector<Row> Rows() {
          .before = Steps({SetDirectory("~/home/sub"), SetDrive("~/usb")}),
          .action = SetDrive("/"), .events = Changes3, .drive = "/", .directory = "~/home/sub",
          .files = {"x.img"}},
+        {.name = "DriveSetBackAfterItsLastDirectoryWentMovesToItsMountPoint",
+         .before = Steps({SetDirectory("~/usb/deep"), SetDrive("/"), RemoveDirectory("~/usb/deep")}),
+         .action = SetDrive("~/usb"), .events = Changes3, .drive = "~/usb",
+         .directory = "~/usb", .files = {"u.img"}},
         {.name = "DriveSetToADirectoryThatIsNoDriveIsAnError", .before = SetItemIndex(1),
          .action = SetDrive("~/home"), .events = {}, .drive = "/", .directory = "~/home",
          .files = HomeFiles, .itemIndex = 1, .error = "~/home: not a drive"},

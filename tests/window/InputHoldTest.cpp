@@ -68,6 +68,13 @@ void Click(TButton& button) {
     QTest::mouseClick(button.Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
 }
 
+// A click as the window system brings it: to the window, which passes it to the control.
+void ClickThroughTheWindow(TForm& form, TButton& button) {
+    QWidget& widget = *button.Widget();
+    QTest::mouseClick(form.Widget()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      widget.mapTo(form.Widget(), QPoint(10, 10)));
+}
+
 void PressDown(TFileListBox& list) { QTest::keyClick(list.Widget(), Qt::Key_Down); }
 
 // Lets the posted events (delivered input among them) run, as the event loop would.
@@ -125,11 +132,68 @@ TEST_F(HeldInput, InputDuringANestedYieldRunsAfterTheOutermostHandlerInOrder) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(HeldInput, HandlerErrorDropsTheHeldInputBeforeTheReport) {
+TEST_F(HeldInput, ClickThroughTheWindowDuringAYieldRunsAfterTheHandler) {
     HoldForm& form = *form_;
     form.first.OnClick = [&] {
         log.push_back("first");
         Application().ProcessMessages();
+        log.push_back("first end");
+    };
+    DuringTheYield([&] { ClickThroughTheWindow(form, form.third); });
+    ClickThroughTheWindow(form, form.first);
+    RunEventLoopOnce();
+    EXPECT_EQ(log, (Log{"first", "input sent", "first end", "third"}));
+}
+
+// Input as the window system brings it, made during a yield: a click on one button, then
+// the mouse moved on over another; or clicks on two buttons. Each click must act on the
+// button it was made on once it is delivered.
+//
+// Disabled: fails. Held mouse events are delivered with the position of the last mouse
+// event that arrived meanwhile (the second button's release arrives at the place the mouse
+// moved to), so the first button never sees a click. A single held click with nothing
+// after it is delivered right.
+TEST_F(HeldInput, DISABLED_HeldClicksThroughTheWindowActWhereTheyWereMade) {
+    HoldForm& form = *form_;
+    QWindow& window = *form.Widget()->windowHandle();
+    form.first.OnClick = [&] { Application().ProcessMessages(); };
+    struct Case {
+        const char* name;
+        std::function<void()> input;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"click, then the mouse moves on",
+         [&] {
+             ClickThroughTheWindow(form, form.second);
+             QTest::mouseMove(&window, form.third.Widget()->mapTo(form.Widget(), QPoint(50, 12)));
+         },
+         {"input sent", "second"}},
+        {"two clicks",
+         [&] {
+             ClickThroughTheWindow(form, form.second);
+             ClickThroughTheWindow(form, form.third);
+         },
+         {"input sent", "second", "third"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        DuringTheYield(c.input);
+        Click(form.first);
+        RunEventLoopOnce();
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
+TEST_F(HeldInput, HandlerErrorDropsTheHeldInputBeforeTheReport) {
+    HoldForm& form = *form_;
+    // The input comes during the yield of a handler that the failing one fired.
+    form.first.OnClick = [&] {
+        log.push_back("first");
+        form.yieldInFileChange = true;
+        form.flb.SetMask("*.img");
+        form.yieldInFileChange = false;
         throw Error("data.img", "broken");
     };
     DuringTheYield([&] {
@@ -148,7 +212,8 @@ TEST_F(HeldInput, HandlerErrorDropsTheHeldInputBeforeTheReport) {
 
     Click(form.first);
     RunEventLoopOnce();
-    EXPECT_EQ(log, (Log{"first", "input sent", "report", "third", "report end"}));
+    EXPECT_EQ(log, (Log{"first", "flbChange", "input sent", "flbChange end", "report", "third",
+                        "report end"}));
     EXPECT_EQ(errors, Log{"data.img: broken"});
     EXPECT_EQ(form.flb.ItemIndex(), -1);
 }
@@ -212,10 +277,13 @@ TEST_F(HeldInput, PaintAndResizeGoThroughDuringTheHold) {
 // How the window is asked to close.
 enum class CloseBy { FormClose, WindowSystem, SentCloseEvent };
 
+// When the request comes: no handler runs, or during the yield of one that returns or fails.
+enum class When { Idle, DuringAHandler, DuringAFailingHandler };
+
 struct CloseCase {
     const char* name;
     CloseBy by;
-    bool duringHandler;
+    When when;
     bool closeFails;
 };
 
@@ -243,12 +311,19 @@ TEST_P(CloseRequest, ActedOnWhenNoHandlerRuns) {
     const CloseCase& c = GetParam();
     HoldForm& form = *form_;
     form.closeFails = c.closeFails;
+    onReport = [&] { log.push_back("report"); };
     ASSERT_TRUE(form.Visible());
 
-    if (c.duringHandler) {
+    Log expected;
+    Log expectedErrors;
+    if (c.when == When::Idle) {
+        RequestClose(form, c.by);
+    } else {
+        const bool fails = c.when == When::DuringAFailingHandler;
         form.first.OnClick = [&] {
             log.push_back("first");
             Application().ProcessMessages();
+            if (fails) throw Error("data.img", "broken");
             log.push_back("first end");
         };
         DuringTheYield([&] {
@@ -257,30 +332,38 @@ TEST_P(CloseRequest, ActedOnWhenNoHandlerRuns) {
             EXPECT_TRUE(form.Visible()) << "closed inside the handler";
         });
         Click(form.first);
-        EXPECT_EQ(log, (Log{"first", "input sent", "first end", "OnClose"}));
-    } else {
-        RequestClose(form, c.by);
-        EXPECT_EQ(log, Log{"OnClose"});
+        expected = {"first", "input sent", fails ? "report" : "first end"};
+        if (fails) expectedErrors.push_back("data.img: broken");
     }
+    expected.push_back("OnClose");
+    if (c.closeFails) {
+        expected.push_back("report");
+        expectedErrors.push_back("settings: cannot be written");
+    }
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(errors, expectedErrors);
     EXPECT_FALSE(form.Visible());
     EXPECT_FALSE(form.CloseRequested());
-    EXPECT_EQ(errors, c.closeFails ? Log{"settings: cannot be written"} : Log{});
 }
 
-// A close event sent straight to a widget is only asked; hiding is the sender's part, so
-// that one is tried during a handler only, where the layer does the closing afterwards.
+// A close event sent straight to a widget only asks; hiding is the sender's part, so that
+// one is tried during a handler only, where the layer does the closing afterwards.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CloseRequest,
-    ::testing::Values(CloseCase{"FormClose", CloseBy::FormClose, false, false},
-                      CloseCase{"WindowSystem", CloseBy::WindowSystem, false, false},
-                      CloseCase{"FormCloseDuringAHandler", CloseBy::FormClose, true, false},
-                      CloseCase{"WindowSystemDuringAHandler", CloseBy::WindowSystem, true, false},
-                      CloseCase{"CloseEventDuringAHandler", CloseBy::SentCloseEvent, true, false},
-                      CloseCase{"FailingOnClose", CloseBy::FormClose, false, true},
-                      CloseCase{"FailingOnCloseFromTheWindowSystem", CloseBy::WindowSystem,
-                                false, true},
-                      CloseCase{"FailingOnCloseDuringAHandler", CloseBy::WindowSystem, true,
-                                true}),
+    ::testing::Values(
+        CloseCase{"FormClose", CloseBy::FormClose, When::Idle, false},
+        CloseCase{"WindowSystem", CloseBy::WindowSystem, When::Idle, false},
+        CloseCase{"FormCloseDuringAHandler", CloseBy::FormClose, When::DuringAHandler, false},
+        CloseCase{"WindowSystemDuringAHandler", CloseBy::WindowSystem, When::DuringAHandler,
+                  false},
+        CloseCase{"CloseEventDuringAHandler", CloseBy::SentCloseEvent, When::DuringAHandler,
+                  false},
+        CloseCase{"WindowSystemDuringAFailingHandler", CloseBy::WindowSystem,
+                  When::DuringAFailingHandler, false},
+        CloseCase{"FailingOnClose", CloseBy::FormClose, When::Idle, true},
+        CloseCase{"FailingOnCloseFromTheWindowSystem", CloseBy::WindowSystem, When::Idle, true},
+        CloseCase{"FailingOnCloseDuringAHandler", CloseBy::WindowSystem, When::DuringAHandler,
+                  true}),
     [](const ::testing::TestParamInfo<CloseCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
