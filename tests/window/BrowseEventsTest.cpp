@@ -151,7 +151,8 @@ const std::vector<std::string> Changes2{"dlbChange", "flbChange"};
 const std::vector<std::string> HomeFiles{"a.img", "b.img", "c.txt"};
 
 // The layout under the root: the process starts in home; usb and disk are fed as drives
-// beside "/"; usb2 is a plain directory whose name starts with a drive's.
+// beside "/"; usb2 is a plain directory whose name starts with a drive's; home/link is a
+// link to usb/deep.
 std::vector<Row> Rows() {
     return {
         // The file list.
@@ -239,6 +240,12 @@ std::vector<Row> Rows() {
         {.name = "DirectorySetRelativeUpwardsIsCleaned", .before = {},
          .action = SetDirectory("sub/.././../usb2/"), .events = Changes2, .drive = "/",
          .directory = "~/usb2", .files = {"w.img"}},
+        {.name = "DirectoryThroughALinkKeepsTheLinkAndItsDrive", .before = {},
+         .action = SetDirectory("link"), .events = Changes2, .drive = "/",
+         .directory = "~/home/link", .files = {"d.img"}},
+        {.name = "DirectoryUpFromALinkIsCleanedLexically", .before = SetDirectory("link"),
+         .action = SetDirectory(".."), .events = Changes2, .drive = "/",
+         .directory = "~/home", .files = HomeFiles},
         {.name = "DirectorySetToAMissingOneIsAnErrorAndStays", .before = SetItemIndex(1),
          .action = SetDirectory("~/home/missing"), .events = {}, .drive = "/",
          .directory = "~/home", .files = HomeFiles, .itemIndex = 1,
@@ -291,6 +298,7 @@ protected:
             std::filesystem::create_directories(std::filesystem::path(path).parent_path());
             root.Write(name, "data");
         }
+        std::filesystem::create_directory_symlink("../usb/deep", root / "home/link");
         drives = {"/", root / "disk", root / "usb"};
         form_ = &Create<BrowseForm>(root / "home", log);
         panel_ = std::make_unique<Panel>(Panel{*form_, root.Path()});
@@ -424,6 +432,46 @@ TEST_F(BrowseErrors, ErrorInAChainedHandlerEndsTheChainAndIsReportedOnce) {
         EXPECT_EQ(form.dlb.Directory(), target);
         EXPECT_EQ(form.flb.Directory(), target);
     }
+}
+
+// Drives that come and go: the list the test holds is the one the panel reads.
+class ChangingVolumes : public VolumeSource {
+public:
+    explicit ChangingVolumes(std::shared_ptr<std::vector<std::string>> drives)
+        : drives_(std::move(drives)) {}
+    std::vector<std::string> Drives() override { return *drives_; }
+
+private:
+    std::shared_ptr<std::vector<std::string>> drives_;
+};
+
+using BrowseDrives = PlatformTest;
+
+TEST_F(BrowseDrives, ListIsReadAgainWhenTheSelectorOpens) {
+    const std::string stick = root.MakeDir("stick");
+    const std::string home = root.MakeDir("home");
+    auto mounted = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"/"});
+    Application().SetVolumeFactory([mounted] { return std::make_unique<ChangingVolumes>(mounted); });
+    std::vector<std::string> log;
+    BrowseForm& form = Create<BrowseForm>(home, log);
+    auto& combo = *static_cast<QComboBox*>(form.dcb.Widget());
+    ASSERT_EQ(combo.count(), 1);
+
+    mounted->push_back(stick);
+    combo.showPopup();
+    combo.hidePopup();
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(1).toStdString(), stick);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_TRUE(log.empty()) << "reading the list changes no drive";
+
+    // Gone again: setting it is an error, and the panel stays.
+    mounted->pop_back();
+    Application().Dispatch([&] { form.dcb.SetDrive(stick); });
+    EXPECT_EQ(errors, std::vector<std::string>{stick + ": not a drive"});
+    EXPECT_EQ(form.dcb.Drive(), "/");
+    EXPECT_EQ(form.dlb.Directory(), home);
+    EXPECT_TRUE(log.empty());
 }
 
 }  // namespace
