@@ -16,50 +16,29 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
-#include <QCoreApplication>
 #include <QEvent>
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "TempDir.h"
+#include "WindowBenchSupport.h"
 #include "platform/core/FileList.h"
-#include "platform/core/Volumes.h"
-#include "platform/qt/Application.h"
-#include "window/Unit1.h"
 
-using Clock = std::chrono::steady_clock;
-
+namespace nametables::bench {
 namespace {
 
-using nametables::Application;
-using nametables::TForm1;
-using nametables::testing::TempDir;
+using testing::TempDir;
 
 constexpr int BigDirectoryFiles = 100000;
 constexpr int FourTableFiles = 8;
 constexpr int BrowseRounds = 11;
 constexpr int Selections = 2000;
 constexpr int MaxYields = 10;  // a paint that has not come by then is not coming
-
-// The temporary directories, removed by the error report before it ends the process.
-std::vector<std::string> temporaryDirectories;
-
-[[noreturn]] void Fail(const std::string& message) {
-    std::fprintf(stderr, "bench_browse: %s\n", message.c_str());
-    std::error_code ignored;
-    for (const std::string& path : temporaryDirectories) std::filesystem::remove_all(path, ignored);
-    std::exit(1);
-}
 
 // 100 000 empty files with names of mixed case, digits and extensions, so the sort has to
 // fold letters and look past the first bytes. Fixed seed: every run lists the same names.
@@ -82,31 +61,21 @@ void MakeBigDirectory(const std::string& directory) {
     }
 }
 
-// Files of 64 KiB of random bytes, each with four full tables of random capital letters in
-// its first 20 KB. Returns the first name of each file's first table.
-std::vector<std::string> MakeFourTableFiles(const std::string& directory) {
+// Files of 64 KiB of random bytes in the subdirectory `four` of `root`, each with four full
+// tables of random capital letters in its first 20 KB. Returns the first name of each file's
+// first table.
+std::vector<std::string> MakeFourTableFiles(const TempDir& root) {
     std::mt19937 random(4);
     std::vector<std::string> firstNames;
     std::string bytes(64 * 1024, '\0');
     for (int i = 0; i < FourTableFiles; ++i) {
-        for (char& byte : bytes) byte = static_cast<char>(random());
+        FillRandom(bytes, random);
         for (std::size_t t = 0; t < 4; ++t) {
             const std::size_t at = 200 + t * 5000 + random() % 4000;
-            bytes[at] = '\0';  // the delimiter
-            for (std::size_t k = 1; k <= 256; ++k)
-                bytes[at + k] = static_cast<char>('A' + random() % 26);
-            bytes.replace(at + 257, 3, "\0\xFD\0", 3);  // the marker
+            PlaceTable(bytes, at, random);
             if (t == 0) firstNames.push_back(bytes.substr(at + 1, 8));
         }
-        char name[32];
-        std::snprintf(name, sizeof name, "/tables%d.dat", i);
-        const std::string path = directory + name;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 ||
-            ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-            Fail("cannot write " + path);
-        }
-        ::close(fd);
+        root.Write("four/tables" + std::to_string(i) + ".dat", bytes);
     }
     return firstNames;
 }
@@ -144,18 +113,6 @@ private:
     QAbstractItemDelegate* inner_;
 };
 
-// Lets pending events through until none change the window any more.
-void Settle() {
-    for (int i = 0; i < 4; ++i) Application().ProcessMessages();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
-
 struct Reread {
     double seconds;
     int yields;   // ProcessMessages calls until the rows were painted
@@ -187,32 +144,23 @@ Reread TimeReread(TForm1& form, PaintProbe& probe, const std::string& empty,
 
 double TimeFloor(const std::string& big) {
     const Clock::time_point start = Clock::now();
-    const std::vector<std::string> names = nametables::ListFiles(big, "*.*");
+    const std::vector<std::string> names = ListFiles(big, "*.*");
     const Clock::time_point end = Clock::now();
     if (names.size() != BigDirectoryFiles) Fail("ListFiles misses files");
     return Seconds(end - start);
 }
 
 int Run() {
-    TempDir root;
-    TempDir settings;
-    temporaryDirectories = {root.Path(), settings.Path()};
+    const TempDir root;
+    const TempDir settings;
+    TemporaryDirectories = {root.Path(), settings.Path()};
     const std::string big = root.MakeDir("big");
     const std::string empty = root.MakeDir("empty");
     const std::string four = root.MakeDir("four");
     MakeBigDirectory(big);
-    const std::vector<std::string> firstNames = MakeFourTableFiles(four);
+    const std::vector<std::string> firstNames = MakeFourTableFiles(root);
 
-    Application().SetVolumeFactory(
-        [] { return std::make_unique<nametables::FixedVolumes>(std::vector<std::string>{"/"}); });
-    // No message box, ever: an error ends the benchmark.
-    Application().SetErrorReport(
-        [](const std::string& message) { Fail("error report: " + message); });
-
-    if (::chdir(empty.c_str()) != 0) Fail("cannot enter " + empty);
-    nametables::TForm1Options options;
-    options.settingsPath = settings / "CONFIG.INI";
-    TForm1& form = *Application().CreateForm<TForm1>(options);
+    TForm1& form = OpenWindow(empty, settings / "CONFIG.INI");
     auto* view = static_cast<QAbstractItemView*>(form.flb.Widget());
     PaintProbe& probe = *new PaintProbe(*view);
     Settle();
@@ -271,22 +219,15 @@ int Run() {
     std::printf("bench_browse: select4 ProcessMessages inside it, median %.0f us (left out)\n",
                 Median(inside) * 1e6);
     std::printf("select4: median %.0f us (goal <= 200)\n", Median(select) * 1e6);
-    std::printf("bench_browse: ratio %.2f (goal <= 2)\n", a / b);
+    PrintRatio(a / b, 2);
 
-    Application().ReleaseMainForm();
-    if (::chdir("/") != 0) Fail("cannot leave the corpus");
+    CloseWindow();
     return 0;
 }
 
 }  // namespace
+}  // namespace nametables::bench
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    nametables::TApplication application(argc, argv);
-    try {
-        return Run();
-    } catch (const std::exception& e) {
-        Fail(e.what());
-    }
+    return nametables::bench::RunOffscreen("bench_browse", argc, argv, nametables::bench::Run);
 }

@@ -12,94 +12,39 @@
 // on both alike. Prints the medians, a/b and, per file, c/a; the last line is the ratio a/b.
 //
 // Usage: bench_scan (no arguments)
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "BenchSupport.h"
 #include "contents/ScanContents.h"
 
+namespace nametables::bench {
 namespace {
 
-using nametables::FileContents;
-using nametables::ScanWindow;
-
-constexpr std::size_t FileCount = 2000;
-constexpr std::size_t FileSize = 64 * 1024;
 constexpr std::size_t ByteWiseFiles = 100;
 constexpr std::size_t SliceFiles = 100;  // files that (a) and (b) scan in one turn
 constexpr int Rounds = 9;
-
-// Writes the corpus; returns the paths in order. Fixed seed: every run scans the same bytes.
-std::vector<std::string> MakeCorpus(const nametables::testing::TempDir& dir,
-                                    std::size_t& withTables) {
-    std::mt19937_64 random(20003);
-    std::vector<std::string> paths;
-    std::vector<std::uint8_t> bytes(FileSize);
-    withTables = 0;
-    for (std::size_t i = 0; i < FileCount; ++i) {
-        for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random());
-        if (random() % 4 != 0) {  // three files in four hold tables
-            ++withTables;
-            const std::size_t tables = 1 + random() % 4;
-            // Each table in its own slot of the first 20 000 bytes, at a random place in it.
-            const std::size_t slot = 20000 / tables;
-            for (std::size_t t = 0; t < tables; ++t) {
-                const std::size_t at = t * slot + random() % (slot - 260);
-                bytes[at] = 0x00;  // the delimiter
-                for (std::size_t k = 1; k <= 256; ++k) {
-                    bytes[at + k] = static_cast<std::uint8_t>('A' + random() % 26);
-                }
-                bytes[at + 257] = 0x00;
-                bytes[at + 258] = 0xFD;
-                bytes[at + 259] = 0x00;
-            }
-        }
-        const std::string name = "file" + std::to_string(i) + ".dat";
-        paths.push_back(dir.Write(
-            name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
-    }
-    return paths;
-}
-
-// Opens a file exactly as the scanner does; -1 when it is not a readable regular file.
-int OpenLikeTheScanner(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 using Paths = std::vector<std::string>::const_iterator;
 
 std::size_t ScanAll(Paths begin, Paths end) {
     std::size_t tables = 0;
-    for (Paths path = begin; path != end; ++path) tables += nametables::ScanContents(*path).size();
+    for (Paths path = begin; path != end; ++path) tables += ScanContents(*path).size();
     return tables;
 }
 
 std::size_t Floor(Paths begin, Paths end) {
-    static std::uint8_t buffer[ScanWindow];
+    static char buffer[ScanWindow];
     std::size_t bytes = 0;
     for (Paths path = begin; path != end; ++path) {
-        const int fd = OpenLikeTheScanner(*path);
-        if (fd < 0) continue;
-        const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
+        const ssize_t got = ReadLikeTheScanner(*path, buffer, sizeof buffer);
         if (got > 0) bytes += static_cast<std::size_t>(got);
-        ::close(fd);
     }
     return bytes;
 }
@@ -111,7 +56,7 @@ FileContents ScanByteWise(int fd, std::uint64_t size) {
     };
     FileContents result;
     std::uint8_t b[3];
-    for (std::uint64_t c = 0; c < size && c <= nametables::ScanLimit; ++c) {
+    for (std::uint64_t c = 0; c < size && c <= ScanLimit; ++c) {
         if (!at(c, b, 3) || b[0] != 0x00 || b[1] != 0xFD || b[2] != 0x00) continue;
         std::uint64_t d = 128;
         while (d <= c && at(c - d, b, 1) && b[0] != 0x00 && b[0] != 0x01) ++d;
@@ -124,12 +69,12 @@ FileContents ScanByteWise(int fd, std::uint64_t size) {
             at(c - d + 1 + k, b, 2);  // the byte and the one after it
             text += (b[0] == 0x00 || b[0] > 0x7F) ? ' ' : static_cast<char>(b[0]);
         }
-        nametables::SystemNames names;
+        SystemNames names;
         for (std::size_t j = 0; j < names.size(); ++j) {
             if (j * 8 < text.size()) names[j] = text.substr(j * 8, 8);
         }
         result.push_back(names);
-        if (result.size() == nametables::TablesPerFile) break;
+        if (result.size() == TablesPerFile) break;
     }
     return result;
 }
@@ -165,28 +110,19 @@ double Seconds(Work work) {
     return CpuSeconds() - start;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-}  // namespace
-
-int main() {
-    nametables::testing::TempDir dir;
-    std::size_t withTables = 0;
-    const std::vector<std::string> paths = MakeCorpus(dir, withTables);
+int Run() {
+    const testing::TempDir dir;
+    TemporaryDirectories = {dir.Path()};
+    const Corpus corpus = MakeCorpus(dir);
+    const std::vector<std::string>& paths = corpus.paths;
     const std::vector<std::string> firstPaths(paths.begin(), paths.begin() + ByteWiseFiles);
 
     // The byte-wise reading must find what the scanner finds, or its time means nothing.
     for (const std::string& path : firstPaths) {
         const int fd = OpenLikeTheScanner(path);
-        const bool same = fd >= 0 && ScanByteWise(fd, FileSize) == nametables::ScanContents(path);
+        const bool same = fd >= 0 && ScanByteWise(fd, CorpusFileSize) == ScanContents(path);
         if (fd >= 0) ::close(fd);
-        if (!same) {
-            std::fprintf(stderr, "bench_scan: byte-wise scan differs on %s\n", path.c_str());
-            return 1;
-        }
+        if (!same) Fail("byte-wise scan differs on " + path);
     }
 
     const std::size_t tables = ScanAll(paths.begin(), paths.end());  // also warms the caches
@@ -198,7 +134,7 @@ int main() {
     for (int round = 0; round < Rounds; ++round) {
         double scanRound = 0;
         double floorRound = 0;
-        for (std::size_t slice = 0; slice < FileCount; slice += SliceFiles) {
+        for (std::size_t slice = 0; slice < CorpusFiles; slice += SliceFiles) {
             const Paths begin = paths.begin() + static_cast<long>(slice);
             const Paths end = begin + static_cast<long>(SliceFiles);
             if ((slice / SliceFiles + static_cast<std::size_t>(round)) % 2 == 0) {
@@ -214,18 +150,23 @@ int main() {
         byteWise.push_back(Seconds([&] { return ScanAllByteWise(firstPaths); }));
     }
 
-    const double a = Median(scan) / FileCount;
-    const double b = Median(floor) / FileCount;
+    const double a = Median(scan) / CorpusFiles;
+    const double b = Median(floor) / CorpusFiles;
     const double c = Median(byteWise) / ByteWiseFiles;
     std::printf(
         "bench_scan: %zu files of %zu bytes, %zu with tables, %zu tables found; "
         "medians of %d rounds, CPU time\n",
-        paths.size(), FileSize, withTables, tables, Rounds);
+        paths.size(), CorpusFileSize, corpus.withTables, tables, Rounds);
     std::printf("bench_scan: (a) ScanContents     %8.2f us per file\n", a * 1e6);
     std::printf("bench_scan: (b) floor            %8.2f us per file\n", b * 1e6);
     std::printf("bench_scan: (c) byte-wise pread  %8.2f us per file (first %zu files)\n", c * 1e6,
                 ByteWiseFiles);
     std::printf("bench_scan: a/b %.3f, c/a per file %.0f\n", a / b, c / a);
-    std::printf("bench_scan: ratio %.2f (goal <= 1.2)\n", a / b);
+    PrintRatio(a / b, 1.2);
     return 0;
 }
+
+}  // namespace
+}  // namespace nametables::bench
+
+int main() { return nametables::bench::RunBenchmark("bench_scan", nametables::bench::Run); }

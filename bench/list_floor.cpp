@@ -6,12 +6,13 @@
 // Usage: list_floor DIR FILE SIZE
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "BenchSupport.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 4) {
@@ -28,12 +29,7 @@ int main(int argc, char* argv[]) {
     while (const dirent* entry = ::readdir(listing)) {
         if (entry->d_name[0] == '.') continue;
         const std::string path = dir + "/" + entry->d_name;
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) continue;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (::fstat(fd, &info) == 0 && ::read(fd, buffer, sizeof buffer) < 0) return 1;
-        ::close(fd);
+        if (nametables::bench::ReadLikeTheScanner(path, buffer, sizeof buffer) < 0) return 1;
     }
     ::closedir(listing);
 

@@ -1,0 +1,149 @@
+// What the benchmarks share: the corpus of data files, reads made the way the scanner makes
+// them, medians, wall-clock seconds and the error exit. No Qt, so that the scanner and
+// command-line benchmarks and list_floor can include it too.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "TempDir.h"
+
+namespace nametables::bench {
+
+// The name that starts the benchmark's messages; RunBenchmark sets it.
+inline const char* BenchName = "bench";
+
+// The temporary directories that Fail removes: std::exit runs no destructors.
+inline std::vector<std::string> TemporaryDirectories;
+
+// Prints "<benchmark>: <message>" on stderr, removes the temporary directories and ends the
+// process with status 1.
+[[noreturn]] inline void Fail(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", BenchName, message.c_str());
+    std::error_code ignored;
+    for (const std::string& path : TemporaryDirectories) std::filesystem::remove_all(path, ignored);
+    std::exit(1);
+}
+
+// Runs the benchmark `run` (int()) under `name`; an exception it lets out goes to Fail.
+template <typename Run>
+int RunBenchmark(const char* name, Run run) {
+    BenchName = name;
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        Fail(e.what());
+    }
+}
+
+// The last line of every benchmark: "<benchmark>: ratio X (goal <= G)".
+inline void PrintRatio(double ratio, double goal) {
+    std::printf("%s: ratio %.2f (goal <= %g)\n", BenchName, ratio, goal);
+}
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+// The middle value; the timings of a shared machine have outliers that a mean would take in.
+inline double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Opens a file exactly as the scanner does: stat first, so that nothing but a regular file is
+// opened, then open and fstat again. Returns the descriptor, or -1 when the file is not a
+// readable regular file.
+inline int OpenLikeTheScanner(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The floor of scanning one file: the calls the scanner cannot avoid (stat, open, fstat, one
+// positioned read of up to `size` bytes from the start into `buffer`, as the scanner reads,
+// close). Returns the bytes read, or -1 when the file is not a readable regular file or the
+// read fails.
+inline ssize_t ReadLikeTheScanner(const std::string& path, void* buffer, std::size_t size) {
+    const int fd = OpenLikeTheScanner(path);
+    if (fd < 0) return -1;
+    const ssize_t got = ::pread(fd, buffer, size, 0);
+    ::close(fd);
+    return got;
+}
+
+// The bytes a table takes from its delimiter to its marker's end.
+inline constexpr std::size_t TableBytes = 260;
+
+// Overwrites bytes[at, at + TableBytes) with a full table: the delimiter, 32 names of random
+// capital letters and the marker. Draws one number from `random` per letter.
+template <typename Random>
+void PlaceTable(std::string& bytes, std::size_t at, Random& random) {
+    bytes[at] = '\0';  // the delimiter
+    for (std::size_t k = 1; k <= 256; ++k) bytes[at + k] = static_cast<char>('A' + random() % 26);
+    bytes.replace(at + 257, 3, "\0\xFD\0", 3);  // the marker
+}
+
+// Fills `bytes` with random bytes, one number from `random` each.
+template <typename Random>
+void FillRandom(std::string& bytes, Random& random) {
+    for (char& byte : bytes) byte = static_cast<char>(random());
+}
+
+inline constexpr std::size_t CorpusFiles = 2000;
+inline constexpr std::size_t CorpusFileSize = 64 * 1024;
+
+struct Corpus {
+    std::vector<std::string> paths;  // in the order written: file0000.dat, file0001.dat...
+    std::size_t withTables = 0;      // files that hold tables
+    std::size_t tables = 0;          // tables written into them
+};
+
+// Writes the corpus into `dir`: CorpusFiles files of CorpusFileSize random bytes, three in
+// four with one to four tables, each table in its own slot of the first 20 000 bytes at a
+// random place in it. Fixed seed: every run reads the same bytes. Throws when a file cannot
+// be written.
+inline Corpus MakeCorpus(const testing::TempDir& dir) {
+    std::mt19937_64 random(20003);
+    Corpus corpus;
+    std::string bytes(CorpusFileSize, '\0');
+    for (std::size_t i = 0; i < CorpusFiles; ++i) {
+        FillRandom(bytes, random);
+        if (random() % 4 != 0) {
+            ++corpus.withTables;
+            const std::size_t tables = 1 + random() % 4;
+            const std::size_t slot = 20000 / tables;
+            for (std::size_t t = 0; t < tables; ++t) {
+                PlaceTable(bytes, t * slot + random() % (slot - TableBytes), random);
+            }
+            corpus.tables += tables;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "file%04zu.dat", i);
+        corpus.paths.push_back(dir.Write(name, bytes));
+    }
+    return corpus;
+}
+
+}  // namespace nametables::bench
