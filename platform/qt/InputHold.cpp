@@ -39,7 +39,10 @@ bool InputHold::IsUserInput(const QEvent& event) {
 }
 
 bool InputHold::eventFilter(QObject* receiver, QEvent* event) {
-    if (!holding_ || !IsUserInput(*event)) return false;
+    // Input is held where it reaches a widget, after the window has routed it there: each
+    // held event then carries its place in that widget and acts there when it is delivered,
+    // whatever the mouse did in between.
+    if (!holding_ || !receiver->isWidgetType() || !IsUserInput(*event)) return false;
     held_.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
     return true;  // not delivered now
 }
