@@ -150,9 +150,11 @@ TEST_F(HeldInput, ClickThroughTheWindowDuringAYieldRunsAfterTheHandler) {
 // button it was made on once it is delivered.
 //
 // Disabled: fails. Held mouse events are delivered with the position of the last mouse
-// event that arrived meanwhile (the second button's release arrives at the place the mouse
-// moved to), so the first button never sees a click. A single held click with nothing
-// after it is delivered right.
+// event that arrived after them (the release meant for "second" arrives at the place the
+// mouse moved to), so the button clicked first never sees its click. A single held click
+// with nothing after it is delivered right. The held copies (QEvent::clone) share their
+// point with the mouse's live state in Qt 6.4, so later mouse events move them; building
+// each mouse event anew from its values when it is delivered keeps its place.
 TEST_F(HeldInput, DISABLED_HeldClicksThroughTheWindowActWhereTheyWereMade) {
     HoldForm& form = *form_;
     QWindow& window = *form.Widget()->windowHandle();
