@@ -148,14 +148,7 @@ TEST_F(HeldInput, ClickThroughTheWindowDuringAYieldRunsAfterTheHandler) {
 // Input as the window system brings it, made during a yield: a click on one button, then
 // the mouse moved on over another; or clicks on two buttons. Each click must act on the
 // button it was made on once it is delivered.
-//
-// Disabled: fails. Held mouse events are delivered with the position of the last mouse
-// event that arrived after them (the release meant for "second" arrives at the place the
-// mouse moved to), so the button clicked first never sees its click. A single held click
-// with nothing after it is delivered right. The held copies (QEvent::clone) share their
-// point with the mouse's live state in Qt 6.4, so later mouse events move them; building
-// each mouse event anew from its values when it is delivered keeps its place.
-TEST_F(HeldInput, DISABLED_HeldClicksThroughTheWindowActWhereTheyWereMade) {
+TEST_F(HeldInput, HeldClicksThroughTheWindowActWhereTheyWereMade) {
     HoldForm& form = *form_;
     QWindow& window = *form.Widget()->windowHandle();
     form.first.OnClick = [&] { Application().ProcessMessages(); };
