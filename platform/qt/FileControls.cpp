@@ -207,7 +207,13 @@ void TDirectoryListBox::SetDrive(const std::string& drive) {
     } catch (const Error&) {
         directory = drive;  // the directory last seen there has gone: the drive's root
     }
-    SetDirectory(directory);
+    try {
+        SetDirectory(directory);
+    } catch (...) {
+        // The list stays where it was; the drive selector goes back to showing its drive.
+        drives_.Visit(directory_);
+        throw;
+    }
 }
 
 void TDirectoryListBox::Open(int row) {

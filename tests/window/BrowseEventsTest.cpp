@@ -474,5 +474,22 @@ TEST_F(BrowseDrives, ListIsReadAgainWhenTheSelectorOpens) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(BrowseDrives, DriveWhoseMountPointIsGoneLeavesThePanelOnItsDrive) {
+    const std::string stick = root.MakeDir("stick");
+    const std::string home = root.MakeDir("home");
+    auto mounted = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"/", stick});
+    Application().SetVolumeFactory([mounted] { return std::make_unique<ChangingVolumes>(mounted); });
+    std::vector<std::string> log;
+    BrowseForm& form = Create<BrowseForm>(home, log);
+    std::filesystem::remove(stick);
+
+    Application().Dispatch([&] { form.dcb.SetDrive(stick); });
+    EXPECT_EQ(errors, std::vector<std::string>{stick + ": No such file or directory"});
+    EXPECT_EQ(log, std::vector<std::string>{"dcbChange"});
+    EXPECT_EQ(form.dlb.Directory(), home);
+    EXPECT_EQ(form.dcb.Drive(), "/");
+    EXPECT_EQ(static_cast<QComboBox*>(form.dcb.Widget())->currentText().toStdString(), "/");
+}
+
 }  // namespace
 }  // namespace nametables::testing
