@@ -88,7 +88,8 @@ ListerOptions ParseCommandLine(int argc, char* argv[]) {
                     Apply(options, Option::Help, {});
                     continue;
                 }
-                if (letter != 'm' && letter != 'o') throw UsageError("unknown option '" + shown + "'");
+                if (letter != 'm' && letter != 'o')
+                    throw UsageError("unknown option '" + shown + "'");
                 const Option option = letter == 'm' ? Option::Mask : Option::Output;
                 if (k + 1 < arg.size()) {
                     Apply(options, option, arg.substr(k + 1));

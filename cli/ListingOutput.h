@@ -52,8 +52,8 @@ private:
 
     OutputTarget target_;
     int fd_ = -1;
-    bool ownsFd_ = false;    // false for descriptor 1, which stays open
-    std::string tempPath_;   // Replace: the temporary file while it exists
+    bool ownsFd_ = false;   // false for descriptor 1, which stays open
+    std::string tempPath_;  // Replace: the temporary file while it exists
     std::string buffer_;
 };
 

@@ -46,7 +46,7 @@ std::string FollowDanglingLinks(const std::string& file) {
 
 std::string RealPath(const std::string& file) {
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(file.c_str(), nullptr),
-                                                          &std::free);
+                                                         &std::free);
     if (!resolved) throw Error(file, errno);
     return resolved.get();
 }

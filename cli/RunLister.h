@@ -5,9 +5,9 @@
 namespace nametables {
 
 // Exit statuses of nametables-list.
-inline constexpr int ExitListed = 0;     // every path listed, the output written
-inline constexpr int ExitFailed = 1;     // a path could not be listed, or the output failed
-inline constexpr int ExitUsage = 2;      // the command line was wrong; nothing was done
+inline constexpr int ExitListed = 0;  // every path listed, the output written
+inline constexpr int ExitFailed = 1;  // a path could not be listed, or the output failed
+inline constexpr int ExitUsage = 2;   // the command line was wrong; nothing was done
 
 // Runs the lister for parsed options: decides the output, lists the inputs, then opens the
 // output (so a temporary file appears only once the inputs are listed) and writes one

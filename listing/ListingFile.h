@@ -49,9 +49,9 @@ private:
     std::string path_;
     ListingFaults faults_;
     int fd_ = -1;
-    std::string buffer_;                 // whole records not yet written
+    std::string buffer_;                   // whole records not yet written
     std::vector<std::size_t> recordEnds_;  // where each buffered record ends in buffer_
-    std::uint64_t written_ = 0;          // bytes in the file, all of them whole records
+    std::uint64_t written_ = 0;            // bytes in the file, all of them whole records
 };
 
 }  // namespace nametables

@@ -30,7 +30,7 @@ public:
     TLabel Label2;
     TLabel Label3;
     TLabel Label4;
-    TLabel lbl;  // "Busy" while a file is scanned
+    TLabel lbl;    // "Busy" while a file is scanned
     TListBox lb1;  // System A
     TListBox lb2;  // System B
     TListBox lb3;  // System C

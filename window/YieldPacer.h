@@ -12,8 +12,9 @@ class YieldPacer {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    explicit YieldPacer(Clock clock = std::chrono::steady_clock::now,
-                        std::chrono::steady_clock::duration interval = std::chrono::milliseconds(16))
+    explicit YieldPacer(
+        Clock clock = std::chrono::steady_clock::now,
+        std::chrono::steady_clock::duration interval = std::chrono::milliseconds(16))
         : clock_(std::move(clock)), interval_(interval) {}
 
     void SetClock(Clock clock) { clock_ = std::move(clock); }

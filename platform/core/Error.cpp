@@ -5,7 +5,9 @@
 namespace nametables {
 
 Error::Error(std::string path, std::string reason)
-    : std::runtime_error(path + ": " + reason), path_(std::move(path)), reason_(std::move(reason)) {}
+    : std::runtime_error(path + ": " + reason),
+      path_(std::move(path)),
+      reason_(std::move(reason)) {}
 
 Error::Error(std::string path, int errnum) : Error(std::move(path), ErrorText(errnum)) {}
 

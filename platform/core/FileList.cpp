@@ -143,7 +143,8 @@ void SortByName(std::vector<std::string>& names) {
     };
     std::vector<Entry> order;
     order.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) order.push_back(Entry{FoldedPrefix(names[i]), i});
+    for (std::size_t i = 0; i < names.size(); ++i)
+        order.push_back(Entry{FoldedPrefix(names[i]), i});
     std::sort(order.begin(), order.end(), [&names](const Entry& a, const Entry& b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
         return NameLess(names[a.index], names[b.index]);

@@ -19,8 +19,8 @@ constexpr const char* kMountInfo = "/proc/self/mountinfo";
 
 // File systems that hold no files of the user's: kernel interfaces and automount traps.
 constexpr std::array<std::string_view, 18> kPseudoFileSystems = {
-    "proc",   "sysfs",     "devtmpfs", "devpts", "cgroup",  "cgroup2",
-    "mqueue", "debugfs",   "tracefs",  "securityfs", "pstore", "bpf",
+    "proc",     "sysfs",   "devtmpfs",  "devpts",      "cgroup", "cgroup2",
+    "mqueue",   "debugfs", "tracefs",   "securityfs",  "pstore", "bpf",
     "configfs", "fusectl", "hugetlbfs", "binfmt_misc", "autofs", "efivarfs",
 };
 
@@ -36,7 +36,8 @@ std::string DecodeEscapes(std::string_view field) {
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 3 < field.size() && IsOctal(field[i + 1]) &&
             IsOctal(field[i + 2]) && IsOctal(field[i + 3])) {
-            const int value = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+            const int value =
+                (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
             if (value <= 0xFF) {
                 decoded.push_back(static_cast<char>(value));
                 i += 3;
@@ -151,7 +152,9 @@ std::string DriveOf(const std::vector<std::string>& drives, std::string_view dir
     return best ? *best : std::string();
 }
 
-std::unique_ptr<VolumeSource> MakeMountInfoVolumes() { return std::make_unique<MountInfoVolumes>(); }
+std::unique_ptr<VolumeSource> MakeMountInfoVolumes() {
+    return std::make_unique<MountInfoVolumes>();
+}
 
 std::string DriveDirectories::CurrentDirectoryOf(const std::vector<std::string>& drives,
                                                  const std::string& drive) const {

@@ -99,7 +99,7 @@ private:
     ErrorReport errorReport_;
     VolumeFactory volumeFactory_;
     YieldStatistics yields_;
-    int depth_ = 0;          // handlers running, the outermost counting 1
+    int depth_ = 0;           // handlers running, the outermost counting 1
     bool dropAtEnd_ = false;  // drop held input when the outermost handler returns
 };
 

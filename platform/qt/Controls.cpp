@@ -25,8 +25,7 @@ QFont FontOf(const TFont& font) {
 
 // ---- TControl
 
-TControl::TControl(TForm& owner, QWidget* widget, const std::string& name,
-                   const TBounds& bounds)
+TControl::TControl(TForm& owner, QWidget* widget, const std::string& name, const TBounds& bounds)
     : owner_(owner), widget_(widget) {
     widget_->setObjectName(QString::fromStdString(name));
     SetBounds(bounds);

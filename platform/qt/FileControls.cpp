@@ -127,8 +127,7 @@ void TDriveComboBox::UserChose(int index) {
 
 // ---- TDirectoryListBox
 
-TDirectoryListBox::TDirectoryListBox(TForm& owner, const std::string& name,
-                                     const TBounds& bounds)
+TDirectoryListBox::TDirectoryListBox(TForm& owner, const std::string& name, const TBounds& bounds)
     : TControl(owner, new DirectoryView(owner.Widget(), [this](int row) { Open(row); }), name,
                bounds),
       drives_(owner.Drives()),
@@ -287,7 +286,8 @@ void TFileListBox::Select(int index) {
     itemIndex_ = index;
     if (index >= 0 && !scrollPending_) {
         scrollPending_ = true;
-        QMetaObject::invokeMethod(view, [this] { ScrollToSelection(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            view, [this] { ScrollToSelection(); }, Qt::QueuedConnection);
     }
 }
 

@@ -95,7 +95,7 @@ public:
 
 private:
     void Reread(const std::string& directory, const std::string& mask);
-    void Select(int index);          // selects without firing
+    void Select(int index);  // selects without firing
     void UserSelected(int index);
     void ScrollToSelection();
 
@@ -104,8 +104,8 @@ private:
     std::string directory_;
     std::string mask_ = "*.*";
     int itemIndex_ = -1;
-    bool selecting_ = false;       // our own selection, not the user's
-    bool scrollPending_ = false;   // the view shows the selection at the next yield
+    bool selecting_ = false;      // our own selection, not the user's
+    bool scrollPending_ = false;  // the view shows the selection at the next yield
 };
 
 }  // namespace nametables

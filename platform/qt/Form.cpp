@@ -32,8 +32,7 @@ private:
 
 TForm::TForm()
     : widget_(std::make_unique<FormWidget>(*this)),
-      drives_(std::make_unique<DriveState>(Application().MakeVolumeSource(),
-                                           CurrentDirectory())) {
+      drives_(std::make_unique<DriveState>(Application().MakeVolumeSource(), CurrentDirectory())) {
     widget_->setBackgroundRole(QPalette::Window);
     widget_->setAutoFillBackground(true);
 }

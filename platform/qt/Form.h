@@ -59,8 +59,8 @@ private:
     void Unregister(TControl& control);
     void ApplyTabOrder();
 
-    void Create();                   // runs OnCreate and shows the window
-    bool CloseEventAllowed();        // from the window's close event
+    void Create();             // runs OnCreate and shows the window
+    bool CloseEventAllowed();  // from the window's close event
 
     std::unique_ptr<FormWidget> widget_;
     std::unique_ptr<DriveState> drives_;

@@ -12,8 +12,8 @@ namespace nametables {
 
 // Holds user input back while a handler runs: an application-wide event filter that, when
 // holding, keeps the keys, mouse buttons and moves, wheel and touch events that reach widgets
-// in a queue of its own instead of delivering them. Everything else (paint, resize, window-system events, close
-// requests) goes through. The queue is then delivered in order or dropped.
+// in a queue of its own instead of delivering them. Everything else (paint, resize, window-system
+// events, close requests) goes through. The queue is then delivered in order or dropped.
 class InputHold : public QObject {
 public:
     InputHold();

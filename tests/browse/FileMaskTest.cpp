@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <clocale>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/core/FileList.h"
 
@@ -83,8 +83,8 @@ TEST(FileMaskTest, MatchesTheSameUnderEveryLocale) {
 TEST(NameLessTest, FoldsAsciiLettersAndBreaksTiesByRawBytes) {
     // Each name comes before the next one.
     const std::vector<std::string> ordered = {
-        "",  "[x",       "A",        "a",           "a.txt", "aB", "ab", "B", "b.dat",
-        "c", "\x7f", "\xc3\x89", "\xc3\xa9", "\xff\xfe.img",
+        "",  "[x",    "A", "a",    "a.txt",    "aB",       "ab",
+        "B", "b.dat", "c", "\x7f", "\xc3\x89", "\xc3\xa9", "\xff\xfe.img",
     };
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         for (std::size_t j = 0; j < ordered.size(); ++j) {

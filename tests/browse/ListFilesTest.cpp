@@ -60,8 +60,8 @@ protected:
 
 TEST_F(ListFilesTest, ListsVisibleRegularFilesInFoldedOrder) {
     EXPECT_THAT(ListFiles(dir_.Path(), "*.*"),
-                ElementsAre("[*]name", "A.txt", "a.txt", "B", "b.dat", "c", "link.txt",
-                            "LIST.TXT", "\xff\xfe.img"));
+                ElementsAre("[*]name", "A.txt", "a.txt", "B", "b.dat", "c", "link.txt", "LIST.TXT",
+                            "\xff\xfe.img"));
 }
 
 TEST_F(ListFilesTest, ListsOnlyNamesTheMaskMatches) {
@@ -92,11 +92,12 @@ TEST(ListFilesOrderTest, ManyNamesSharingLongPrefixesComeOutInNameOrder) {
     // bytes above 0x7F on either side of the eighth byte.
     TempDir dir;
     std::vector<std::string> expected;
-    const char* stems[] = {"report-2024-", "REPORT-2024-", "Report-2024-", "rep\xe9rt-", "rep", "report-202",
-                           "report-2024-\xff", "x"};
+    const char* stems[] = {"report-2024-", "REPORT-2024-", "Report-2024-",     "rep\xe9rt-",
+                           "rep",          "report-202",   "report-2024-\xff", "x"};
     for (const char* stem : stems) {
         for (int i = 0; i < 40; ++i) {
-            const std::string name = stem + std::to_string(i * 7919 % 1000) + (i % 3 ? ".dat" : ".DAT");
+            const std::string name =
+                stem + std::to_string(i * 7919 % 1000) + (i % 3 ? ".dat" : ".DAT");
             if (std::find(expected.begin(), expected.end(), name) != expected.end()) continue;
             dir.Write(name, "");
             expected.push_back(name);

@@ -1,5 +1,3 @@
-#include "platform/core/Paths.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 
 #include "TempDir.h"
 #include "platform/core/Error.h"
+#include "platform/core/Paths.h"
 
 namespace nametables {
 namespace {
@@ -171,11 +170,8 @@ TEST(PathsTest, RequireDirectoryNamesThePathAndTheReason) {
         std::string path;
         int errnum;
     } cases[] = {
-        {dir / "missing", ENOENT},
-        {file, ENOTDIR},
-        {dir / "to-file", ENOTDIR},
-        {file + "/below", ENOTDIR},
-        {"", ENOENT},
+        {dir / "missing", ENOENT},  {file, ENOTDIR}, {dir / "to-file", ENOTDIR},
+        {file + "/below", ENOTDIR}, {"", ENOENT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

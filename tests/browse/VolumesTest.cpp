@@ -1,5 +1,3 @@
-#include "platform/core/Volumes.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "platform/core/Volumes.h"
 
 namespace nametables {
 namespace {
@@ -23,7 +22,8 @@ TEST(ParseMountInfoTest, ReadsMountPointAndTypeAroundOptionalFields) {
     const std::string text =
         "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw,errors=remount-ro\n"
         "23 22 0:5 / /proc rw,nosuid - proc proc rw\n"  // no optional fields
-        "24 22 8:2 / /media/my\\040usb rw master:3 propagate_from:2 unbindable - vfat /dev/sdb1 rw\n"
+        "24 22 8:2 / /media/my\\040usb rw master:3 propagate_from:2 unbindable - vfat /dev/sdb1 "
+        "rw\n"
         "25 22 8:3 / /mnt/tab\\011new\\012back\\134slash rw shared:9 - fuse.sshfs host: rw\n"
         "26 22 8:4 /sub /mnt/bad\\0escape\\999 rw - xfs /dev/sdc rw\n"
         "too few fields\n"
@@ -59,19 +59,18 @@ TEST(DrivesFromMountsTest, KeepsDistinctDirectoriesOfRealFileSystemsInByteOrder)
     const std::string file = dir.Write("file", "x");  // a bind-mounted file is no drive
 
     const std::string base = dir.Path();
-    std::string text = MountLine(base + "/B", "ext4") +        //
-                       MountLine(base + "/a\\040b", "xfs") +   //
-                       MountLine(base + "/a", "tmpfs") +       //
-                       MountLine("/", "overlay") +             //
-                       MountLine(base + "/B", "ext4") +        // mounted twice
-                       MountLine(base + "/\xc3\xa9t\xc3\xa9", "vfat") +
-                       MountLine(base + "/missing", "ext4") +  //
-                       MountLine(base + "/file", "ext4") +     //
-                       MountLine("/dev", "tmpfs") +            //
-                       MountLine("/dev/shm", "tmpfs") +        //
-                       MountLine("/sys/fs/cgroup", "tmpfs") +  //
-                       MountLine("/proc/sys/fs/binfmt_misc", "binfmt_misc") +
-                       MountLine("/proc/acpi", "tmpfs");
+    std::string text =
+        MountLine(base + "/B", "ext4") +       //
+        MountLine(base + "/a\\040b", "xfs") +  //
+        MountLine(base + "/a", "tmpfs") +      //
+        MountLine("/", "overlay") +            //
+        MountLine(base + "/B", "ext4") +       // mounted twice
+        MountLine(base + "/\xc3\xa9t\xc3\xa9", "vfat") + MountLine(base + "/missing", "ext4") +  //
+        MountLine(base + "/file", "ext4") +                                                      //
+        MountLine("/dev", "tmpfs") +                                                             //
+        MountLine("/dev/shm", "tmpfs") +                                                         //
+        MountLine("/sys/fs/cgroup", "tmpfs") +                                                   //
+        MountLine("/proc/sys/fs/binfmt_misc", "binfmt_misc") + MountLine("/proc/acpi", "tmpfs");
     for (const char* type : {"proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "mqueue",
                              "debugfs", "tracefs", "securityfs", "pstore", "bpf", "configfs",
                              "fusectl", "hugetlbfs", "binfmt_misc", "autofs", "efivarfs"}) {

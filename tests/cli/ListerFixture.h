@@ -134,7 +134,8 @@ private:
 };
 
 // Runs nametables-list with `args`.
-inline ProcessResult RunLister(const std::vector<std::string>& args, const ProcessSetup& setup = {}) {
+inline ProcessResult RunLister(const std::vector<std::string>& args,
+                               const ProcessSetup& setup = {}) {
     return RunProcess(ListerExe, args, setup);
 }
 

@@ -1,9 +1,8 @@
 // Where nametables-list writes: standard output, a file replaced whole, a device or FIFO.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 
@@ -29,7 +28,8 @@ TEST(ListerOutput, OutputThatCannotBeWrittenLeavesNothingBehind) {
         std::string reason;
     };
     const Case cases[] = {
-        {"a path under a regular file", fixture.DataFile("beta.img") + "/out.txt", "Not a directory"},
+        {"a path under a regular file", fixture.DataFile("beta.img") + "/out.txt",
+         "Not a directory"},
         {"a directory in the way", data + "/sub", "Is a directory"},
         {"a directory that does not exist", data + "/nowhere/out.txt", "No such file or directory"},
     };
@@ -149,11 +149,17 @@ TEST(ListerOutput, FullDeviceIsReported) {
         std::string err;
     };
     const Case cases[] = {
-        {"standard output", {fixture.Data()}, full,
+        {"standard output",
+         {fixture.Data()},
+         full,
          "nametables-list: standard output: No space left on device\n"},
-        {"-o /dev/full", {"-o", "/dev/full", fixture.Data()}, -1,
+        {"-o /dev/full",
+         {"-o", "/dev/full", fixture.Data()},
+         -1,
          "nametables-list: /dev/full: No space left on device\n"},
-        {"--help to a full standard output", {"--help"}, full,
+        {"--help to a full standard output",
+         {"--help"},
+         full,
          "nametables-list: standard output: No space left on device\n"},
     };
     for (const Case& c : cases) {

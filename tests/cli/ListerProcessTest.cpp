@@ -1,10 +1,9 @@
 // nametables-list as a process: its command line, signals, pipes and what it links.
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <sstream>
 
@@ -133,7 +132,8 @@ TEST(ListerProcess, SignalRemovesTheTemporaryFile) {
             // running once the temporary file is there.
             while (TempFilesIn(out.Path()).empty()) {
                 int status = 0;
-                ASSERT_EQ(::waitpid(child.pid, &status, WNOHANG), 0) << "ended without a temporary file";
+                ASSERT_EQ(::waitpid(child.pid, &status, WNOHANG), 0)
+                    << "ended without a temporary file";
                 ::usleep(1000);
             }
             ASSERT_EQ(::kill(child.pid, signal), 0);

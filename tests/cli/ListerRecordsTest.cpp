@@ -40,7 +40,8 @@ TEST(ListerRecords, WritesTheRecordsOfItsPathsInOrder) {
         {"several paths, in the order given",
          {data + "/sub", fixture.DataFile("beta.img"), data},
          F::InnerRecord() + F::BetaRecord() + F::DataListing()},
-        {"the same file twice", {fixture.DataFile("beta.img"), fixture.DataFile("beta.img")},
+        {"the same file twice",
+         {fixture.DataFile("beta.img"), fixture.DataFile("beta.img")},
          F::BetaRecord() + F::BetaRecord()},
     };
     for (const RecordsCase& c : cases) Check(c);
@@ -55,7 +56,8 @@ TEST(ListerRecords, MaskSelectsTheFilesOfDirectoriesOnly) {
          {"--mask", " *.IMG ; gamma.* ", data},
          F::AlphaRecord() + F::BetaRecord() + F::GammaRecord() + F::ZeroRecord()},
         {"a mask that matches nothing", {"-m", "*.none", data}, ""},
-        {"a named file whatever the mask", {"-m", "*.img", fixture.DataFile("gamma.dat")},
+        {"a named file whatever the mask",
+         {"-m", "*.img", fixture.DataFile("gamma.dat")},
          F::GammaRecord()},
         {"-mMASK", {"-m*.dat", data}, F::GammaRecord()},
         {"--mask=MASK", {"--mask=*.dat", data}, F::GammaRecord()},

@@ -1,7 +1,6 @@
 // cmake --install: the files it puts in place, and that each of them works where it lands.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -48,7 +47,8 @@ std::set<std::string> InstalledFiles(const std::string& root) {
 
 bool IsExecutableFile(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) == 0111;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           (info.st_mode & 0111) == 0111;
 }
 
 // The value of `key` in the [Desktop Entry] group of a desktop file.
@@ -142,7 +142,8 @@ TEST(Install, DesktopEntryIsValidAndNamesTheInstalledFiles) {
     EXPECT_EQ(std::filesystem::path(WindowFile).filename(), "nametables");
     EXPECT_EQ(std::filesystem::path(IconFile).stem(), "nametables");
 
-    const std::string icon = WithWindow ? destdir / IconFile : SourceDir + "/packaging/nametables.svg";
+    const std::string icon =
+        WithWindow ? destdir / IconFile : SourceDir + "/packaging/nametables.svg";
     const ProcessResult file = RunProcess("file", {"--brief", icon});
     EXPECT_TRUE(file.out.starts_with("SVG Scalable Vector Graphics image")) << file.out;
 }

@@ -1,10 +1,7 @@
-#include "listing/ListingFile.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -15,6 +12,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "listing/ListingFile.h"
 #include "listing/WriteListing.h"
 #include "platform/core/Error.h"
 
@@ -208,12 +206,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"BeforeTheFirstRecord", 3, 300,
                     [](const Records&) -> std::optional<std::uint64_t> { return 0; }, false, 0},
-        FailureCase{"InsideTheSecondRecord", 3, 300,
-                    [](const Records& r) -> std::optional<std::uint64_t> { return SizeOf(r, 1) + 10; },
-                    false, 1},
-        FailureCase{"OneByteShortOfTheSecondRecord", 3, 300,
-                    [](const Records& r) -> std::optional<std::uint64_t> { return SizeOf(r, 2) - 1; },
-                    false, 1},
+        FailureCase{
+            "InsideTheSecondRecord", 3, 300,
+            [](const Records& r) -> std::optional<std::uint64_t> { return SizeOf(r, 1) + 10; },
+            false, 1},
+        FailureCase{
+            "OneByteShortOfTheSecondRecord", 3, 300,
+            [](const Records& r) -> std::optional<std::uint64_t> { return SizeOf(r, 2) - 1; },
+            false, 1},
         FailureCase{"AtARecordBoundary", 3, 300,
                     [](const Records& r) -> std::optional<std::uint64_t> { return SizeOf(r, 2); },
                     false, 2},
@@ -223,16 +223,19 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"AtTheClose", 3, 300,
                     [](const Records&) -> std::optional<std::uint64_t> { return std::nullopt; },
                     true, 3},
-        FailureCase{"InsideALaterBufferWhileAppending", 200, 1800,
-                    [](const Records& r) -> std::optional<std::uint64_t> { return SizeOf(r, 150) + 900; },
-                    false, 150},
+        FailureCase{
+            "InsideALaterBufferWhileAppending", 200, 1800,
+            [](const Records& r) -> std::optional<std::uint64_t> { return SizeOf(r, 150) + 900; },
+            false, 150},
         FailureCase{"AtABoundaryWhileAppending", 200, 1800,
                     [](const Records& r) -> std::optional<std::uint64_t> { return SizeOf(r, 77); },
                     false, 77},
         FailureCase{"AtTheCloseAfterManyWrites", 200, 1800,
                     [](const Records&) -> std::optional<std::uint64_t> { return std::nullopt; },
                     true, 200}),
-    [](const ::testing::TestParamInfo<FailureCase>& point) { return std::string(point.param.name); });
+    [](const ::testing::TestParamInfo<FailureCase>& point) {
+        return std::string(point.param.name);
+    });
 
 TEST(ListingFile, DestructorKeepsTheBufferedRecords) {
     TempDir dir;

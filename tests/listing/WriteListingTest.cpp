@@ -1,5 +1,3 @@
-#include "listing/WriteListing.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "TableBytes.h"
+#include "listing/WriteListing.h"
 
 namespace nametables {
 namespace {
@@ -71,8 +70,7 @@ TEST(WriteListing, FullTableGivesSixRowsOfSixColumns) {
 
 TEST(WriteListing, AllFourSystemsFollowInOrder) {
     const std::string record = Record(
-        "Content of  four",
-        {FullColumn("A"), FullColumn("B"), FullColumn("C"), FullColumn("D")});
+        "Content of  four", {FullColumn("A"), FullColumn("B"), FullColumn("C"), FullColumn("D")});
     EXPECT_EQ(record, "Content of  four\r\n\r\n" + FullBlock('A') + FullBlock('B') +
                           FullBlock('C') + FullBlock('D') + "\r\n");
 }
@@ -80,17 +78,19 @@ TEST(WriteListing, AllFourSystemsFollowInOrder) {
 TEST(WriteListing, ColumnWithoutEntriesGivesNoLines) {
     const std::string record =
         Record("Content of  gap", {FullColumn("A"), {}, FullColumn("C"), {}});
-    EXPECT_EQ(record, "Content of  gap\r\n\r\n" + FullBlock('A') +
-                          "System C\r\n"
-                          "\r\n"
-                          "01 C-----01  07 C-----07  13 C-----13  19 C-----19  25 C-----25  31 C-----31  \r\n"
-                          "02 C-----02  08 C-----08  14 C-----14  20 C-----20  26 C-----26  32 C-----32  \r\n"
-                          "03 C-----03  09 C-----09  15 C-----15  21 C-----21  27 C-----27  \r\n"
-                          "04 C-----04  10 C-----10  16 C-----16  22 C-----22  28 C-----28  \r\n"
-                          "05 C-----05  11 C-----11  17 C-----17  23 C-----23  29 C-----29  \r\n"
-                          "06 C-----06  12 C-----12  18 C-----18  24 C-----24  30 C-----30  \r\n"
-                          "\r\n"
-                          "\r\n");
+    EXPECT_EQ(
+        record,
+        "Content of  gap\r\n\r\n" + FullBlock('A') +
+            "System C\r\n"
+            "\r\n"
+            "01 C-----01  07 C-----07  13 C-----13  19 C-----19  25 C-----25  31 C-----31  \r\n"
+            "02 C-----02  08 C-----08  14 C-----14  20 C-----20  26 C-----26  32 C-----32  \r\n"
+            "03 C-----03  09 C-----09  15 C-----15  21 C-----21  27 C-----27  \r\n"
+            "04 C-----04  10 C-----10  16 C-----16  22 C-----22  28 C-----28  \r\n"
+            "05 C-----05  11 C-----11  17 C-----17  23 C-----23  29 C-----29  \r\n"
+            "06 C-----06  12 C-----12  18 C-----18  24 C-----24  30 C-----30  \r\n"
+            "\r\n"
+            "\r\n");
 }
 
 TEST(WriteListing, MissingEntriesAreTenBlanks) {
@@ -131,8 +131,9 @@ TEST(WriteListing, EntryIsRightAlignedInEightAndCut) {
         SCOPED_TRACE(c.what);
         const std::vector<std::string> lines = Lines(Record("c", {{{c.name}, {}, {}, {}}}));
         ASSERT_EQ(lines.size(), 12u);
-        EXPECT_EQ(lines[4], "01 " + c.written +
-                                "  07           13           19           25           31           ");
+        EXPECT_EQ(lines[4],
+                  "01 " + c.written +
+                      "  07           13           19           25           31           ");
     }
 }
 

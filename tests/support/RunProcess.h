@@ -20,11 +20,11 @@ namespace nametables::testing {
 
 // How a child process is started. Descriptors left at -1 are captured.
 struct ProcessSetup {
-    std::string workingDirectory;        // empty: the test's own
+    std::string workingDirectory;  // empty: the test's own
     int stdoutFd = -1;
     int stderrFd = -1;
-    std::optional<mode_t> umask;         // the child's umask, when set
-    bool ignoreSigpipe = false;          // start with SIGPIPE ignored, as some shells do
+    std::optional<mode_t> umask;           // the child's umask, when set
+    bool ignoreSigpipe = false;            // start with SIGPIPE ignored, as some shells do
     std::vector<std::string> environment;  // "NAME=value" entries, replacing the test's own
 };
 
@@ -88,7 +88,8 @@ inline StartedProcess StartProcess(const std::string& program, const std::vector
         for (const std::string& added : setup.environment) replaced |= added.starts_with(name);
         if (!replaced) environmentCopy.emplace_back(inherited);
     }
-    environmentCopy.insert(environmentCopy.end(), setup.environment.begin(), setup.environment.end());
+    environmentCopy.insert(environmentCopy.end(), setup.environment.begin(),
+                           setup.environment.end());
     std::vector<char*> envp;
     for (std::string& entry : environmentCopy) envp.push_back(entry.data());
     envp.push_back(nullptr);

@@ -19,7 +19,8 @@ class TempDir {
 public:
     TempDir() {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/nametables-test-XXXXXX";
+        std::string pattern =
+            std::string(base && *base ? base : "/tmp") + "/nametables-test-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -42,7 +43,8 @@ public:
         return path;
     }
     std::string Write(std::string_view name, const std::vector<std::uint8_t>& bytes) const {
-        return Write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return Write(name,
+                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 
     std::string MakeDir(std::string_view name) const {

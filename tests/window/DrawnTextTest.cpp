@@ -47,12 +47,12 @@ TEST_P(DrawnTextShows, TheBytesAsText) { EXPECT_EQ(DrawnText(GetParam().bytes), 
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrawnTextShows,
-    ::testing::Values(
-        TextCase{"Ascii", "/data/bank 1.img", QStringLiteral(u"/data/bank 1.img")},
-        TextCase{"Utf8", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
-                 QStringLiteral(u"\u00e9t\u00e9 \u20ac \U0001F600")},
-        TextCase{"ControlBytes", "a\tb\nc\x1f\x7f", QStringLiteral(u"a\u2409b\u240ac\u241f\u2421")},
-        TextCase{"Empty", "", QString()}),
+    ::testing::Values(TextCase{"Ascii", "/data/bank 1.img", QStringLiteral(u"/data/bank 1.img")},
+                      TextCase{"Utf8", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+                               QStringLiteral(u"\u00e9t\u00e9 \u20ac \U0001F600")},
+                      TextCase{"ControlBytes", "a\tb\nc\x1f\x7f",
+                               QStringLiteral(u"a\u2409b\u240ac\u241f\u2421")},
+                      TextCase{"Empty", "", QString()}),
     [](const ::testing::TestParamInfo<TextCase>& c) { return std::string(c.param.name); });
 
 // Bytes that are not UTF-8, with valid text before and after them.
@@ -98,8 +98,7 @@ TEST(DrawnText, NulInTheMiddleKeepsTheRest) {
 // A form with one column as the main window has them, and a file list.
 class ListsForm : public TForm {
 public:
-    ListsForm()
-        : column(*this, "lb1", {8, 24, 89, 425}), flb(*this, "flb", {392, 184, 145, 265}) {
+    ListsForm() : column(*this, "lb1", {8, 24, 89, 425}), flb(*this, "flb", {392, 184, 145, 265}) {
         SetClientSize(547, 488);
         SetFont(TFont{8, TColor::WindowText});
         column.SetItemHeight(13);
@@ -117,11 +116,10 @@ TEST_F(Shown, TitleShowsTheCaptionWithItsMarks) {
         std::string caption;
         QString title;
     };
-    for (const Case& c : {Case{"Content of  x[*].img", QStringLiteral(u"Content of  x[*].img")},
-                          Case{"[*]", QStringLiteral(u"[*]")},
-                          Case{"a[*][*]b", QStringLiteral(u"a[*][*]b")},
-                          Case{"Content of  \xff[*]\t.img",
-                               QStringLiteral(u"Content of  \ufffd[*]\u2409.img")}}) {
+    for (const Case& c :
+         {Case{"Content of  x[*].img", QStringLiteral(u"Content of  x[*].img")},
+          Case{"[*]", QStringLiteral(u"[*]")}, Case{"a[*][*]b", QStringLiteral(u"a[*][*]b")},
+          Case{"Content of  \xff[*]\t.img", QStringLiteral(u"Content of  \ufffd[*]\u2409.img")}}) {
         SCOPED_TRACE(c.caption);
         form.SetCaption(c.caption);
         EXPECT_EQ(form.Caption(), c.caption);
@@ -142,7 +140,8 @@ TEST_F(Shown, ListsKeepTheBytesTheyWereGiven) {
     form.column.Items().Assign(entries);
     EXPECT_EQ(form.column.Items().Entries(), entries);
     ASSERT_EQ(form.column.Items().Count(), 5);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(form.column.Items()[i], entries[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(form.column.Items()[i], entries[static_cast<std::size_t>(i)]);
 
     // A column draws each byte as one Latin-1 character; the file list draws UTF-8.
     const QAbstractItemModel& column = *static_cast<QListView*>(form.column.Widget())->model();
@@ -168,7 +167,8 @@ TEST_F(Shown, ColumnShowsItsNamesWithoutScrollBars) {
     for (const Case& c : {Case{32, 8, false}, Case{32, 200, false}, Case{40, 200, true}}) {
         SCOPED_TRACE(std::to_string(c.count) + " entries of " + std::to_string(c.length));
         std::vector<std::string> names;
-        for (int i = 0; i < c.count; ++i) names.push_back(std::string(c.length, static_cast<char>('A' + i % 26)));
+        for (int i = 0; i < c.count; ++i)
+            names.push_back(std::string(c.length, static_cast<char>('A' + i % 26)));
         form.column.Items().Assign(names);
         // Item views lay out at the first pass of the event loop and paint at the next.
         QCoreApplication::processEvents();

@@ -38,7 +38,8 @@ std::vector<std::string> Names(const char* prefix) {
 // A table of 160 name bytes: twenty names, then two blanks from the marker, then nothing.
 std::vector<std::string> ShortNames() {
     std::vector<std::string> names;
-    for (int j = 1; j <= 20; ++j) names.push_back("short-" + std::string(j < 10 ? "0" : "") + std::to_string(j));
+    for (int j = 1; j <= 20; ++j)
+        names.push_back("short-" + std::string(j < 10 ? "0" : "") + std::to_string(j));
     names.push_back("  ");
     names.resize(32);
     return names;
@@ -75,8 +76,9 @@ protected:
         WriteTables("4-two.img", {"E", "F"});
     }
     std::string MixedListing(bool withFourth = true) const {
-        std::string expected = Record("1-four.img", {Names("A"), Names("B"), Names("C"), Names("D")}) +
-                               Record("2-none.img", {}) + Record("3-short.img", {ShortNames()});
+        std::string expected =
+            Record("1-four.img", {Names("A"), Names("B"), Names("C"), Names("D")}) +
+            Record("2-none.img", {}) + Record("3-short.img", {ShortNames()});
         if (withFourth) expected += Record("4-two.img", {Names("E"), Names("F")});
         return expected;
     }
@@ -174,7 +176,8 @@ TEST_F(Export, ListingThatCannotBeCreatedIsReportedAndNothingIsWalked) {
 
 TEST_F(Export, FailedWriteLeavesWholeRecordsAndOneError) {
     WriteMixedFiles();
-    const std::size_t first = Record("1-four.img", {Names("A"), Names("B"), Names("C"), Names("D")}).size();
+    const std::size_t first =
+        Record("1-four.img", {Names("A"), Names("B"), Names("C"), Names("D")}).size();
     const std::size_t second = first + Record("2-none.img", {}).size();
     struct Case {
         std::string name;
@@ -185,7 +188,9 @@ TEST_F(Export, FailedWriteLeavesWholeRecordsAndOneError) {
              Case{"before the first record", {.bytesBeforeFailure = 0}, 0},
              Case{"inside the first record", {.bytesBeforeFailure = 100}, 0},
              Case{"inside the third record", {.bytesBeforeFailure = second + 10}, second},
-             Case{"at the close", {.bytesBeforeFailure = {}, .failClose = true}, MixedListing().size()},
+             Case{"at the close",
+                  {.bytesBeforeFailure = {}, .failClose = true},
+                  MixedListing().size()},
          }) {
         SCOPED_TRACE(c.name);
         errors.clear();
@@ -241,8 +246,8 @@ TEST_F(Export, InputDuringTheWalkHasNoEffectAfterIt) {
     During(form, 1, [&] {
         locked = !form.Button2.Enabled() && !form.flb.Enabled() && !form.dlb.Enabled() &&
                  !form.dcb.Enabled();
-        Click(form.Button2);  // a second export
-        ClickRow(form.flb, 0);       // another selection
+        Click(form.Button2);    // a second export
+        ClickRow(form.flb, 0);  // another selection
     });
     Click(form.Button2);
     EXPECT_TRUE(locked);

@@ -126,8 +126,8 @@ TEST_F(HeldInput, InputDuringANestedYieldRunsAfterTheOutermostHandlerInOrder) {
     EXPECT_EQ(log, (Log{"first", "flbChange", "input sent", "flbChange end", "first end"}));
 
     RunEventLoopOnce();
-    EXPECT_EQ(log, (Log{"first", "flbChange", "input sent", "flbChange end", "first end",
-                        "second", "flbChange", "third"}));
+    EXPECT_EQ(log, (Log{"first", "flbChange", "input sent", "flbChange end", "first end", "second",
+                        "flbChange", "third"}));
     EXPECT_EQ(form.flb.ItemIndex(), 0);
     EXPECT_TRUE(errors.empty());
 }
@@ -349,10 +349,8 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"FormClose", CloseBy::FormClose, When::Idle, false},
         CloseCase{"WindowSystem", CloseBy::WindowSystem, When::Idle, false},
         CloseCase{"FormCloseDuringAHandler", CloseBy::FormClose, When::DuringAHandler, false},
-        CloseCase{"WindowSystemDuringAHandler", CloseBy::WindowSystem, When::DuringAHandler,
-                  false},
-        CloseCase{"CloseEventDuringAHandler", CloseBy::SentCloseEvent, When::DuringAHandler,
-                  false},
+        CloseCase{"WindowSystemDuringAHandler", CloseBy::WindowSystem, When::DuringAHandler, false},
+        CloseCase{"CloseEventDuringAHandler", CloseBy::SentCloseEvent, When::DuringAHandler, false},
         CloseCase{"WindowSystemDuringAFailingHandler", CloseBy::WindowSystem,
                   When::DuringAFailingHandler, false},
         CloseCase{"FailingOnClose", CloseBy::FormClose, When::Idle, true},

@@ -20,10 +20,10 @@ TEST_F(Layout, ControlsSitAtTheirPlacesAndStayThereWhenResized) {
     TForm1& form = Open(data);
     EXPECT_EQ(form.Widget()->size(), QSize(547, 488));
     const Place places[] = {
-        {"lbl", {8, 461, 89, 16}},         {"lb1", {8, 24, 89, 425}},
-        {"lb2", {104, 24, 89, 425}},       {"lb3", {200, 24, 89, 425}},
-        {"lb4", {296, 24, 89, 425}},       {"Button2", {392, 456, 145, 25}},
-        {"flb", {392, 184, 145, 265}},     {"dlb", {392, 48, 145, 129}},
+        {"lbl", {8, 461, 89, 16}},     {"lb1", {8, 24, 89, 425}},
+        {"lb2", {104, 24, 89, 425}},   {"lb3", {200, 24, 89, 425}},
+        {"lb4", {296, 24, 89, 425}},   {"Button2", {392, 456, 145, 25}},
+        {"flb", {392, 184, 145, 265}}, {"dlb", {392, 48, 145, 129}},
         {"dcb", {392, 24, 145, 19}},
     };
     for (const QSize size : {QSize(547, 488), QSize(900, 700)}) {
@@ -44,8 +44,10 @@ TEST_F(Layout, HeadingsKeepTheirPlaceAndFitTheirText) {
         const char* name;
         int left;
         const char* text;
-    } headings[] = {{"Label1", 8, "System A"}, {"Label2", 104, "System B"},
-                    {"Label3", 200, "System C"}, {"Label4", 296, "System D"}};
+    } headings[] = {{"Label1", 8, "System A"},
+                    {"Label2", 104, "System B"},
+                    {"Label3", 200, "System C"},
+                    {"Label4", 296, "System D"}};
     for (const auto& heading : headings) {
         SCOPED_TRACE(heading.name);
         auto* label = form.Widget()->findChild<QLabel*>(heading.name);

@@ -25,7 +25,8 @@ protected:
         char buffer[4096];
         ASSERT_NE(::getcwd(buffer, sizeof buffer), nullptr);
         previousDirectory_ = buffer;
-        Application().SetErrorReport([this](const std::string& message) { errors.push_back(message); });
+        Application().SetErrorReport(
+            [this](const std::string& message) { errors.push_back(message); });
         Application().SetVolumeFactory([this] { return std::make_unique<FixedVolumes>(drives); });
         data = root.MakeDir("data");
     }
@@ -55,9 +56,7 @@ protected:
     }
 
     // Clicks a control (a button) in its middle.
-    static void Click(TControl& control) {
-        QTest::mouseClick(control.Widget(), Qt::LeftButton);
-    }
+    static void Click(TControl& control) { QTest::mouseClick(control.Widget(), Qt::LeftButton); }
 
     static std::vector<std::string> Entries(const TListBox& column) {
         return column.Items().Entries();

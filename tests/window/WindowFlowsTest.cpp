@@ -112,7 +112,8 @@ TEST_F(Flows, FileThatCannotBeScannedIsReportedWithEmptyColumns) {
     std::filesystem::create_directory(blocked);
     std::filesystem::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    for (const Case& c : {Case{1, blocked, "Is a directory"}, Case{2, fifo, "not a regular file"}}) {
+    for (const Case& c :
+         {Case{1, blocked, "Is a directory"}, Case{2, fifo, "not a regular file"}}) {
         SCOPED_TRACE(c.path);
         ClickRow(form.flb, 0);
         ASSERT_EQ(Entries(form.lb1), NamesOf("SHOWN"));

@@ -54,15 +54,15 @@ int main(int argc, char** argv) {
     const std::string dir = home.MakeDir("tables");
     ByteBuilder bytes;
     bytes.Filler(32);
-    AddTable(bytes, {"PIANO", "E.PIANO", "HARPSI", "CLAVI", "VIBES", "MARIMBA", "ORGAN 1",
-                     "ORGAN 2", "STRINGS", "BRASS", "FLUTE", "OBOE", "CLARINET", "SAX",
-                     "TRUMPET", "HORN", "GUITAR", "E.GUITAR", "BASS", "SYN BASS", "SYNLEAD",
-                     "PAD", "CHOIR", "BELL", "HARP", "KOTO", "SITAR", "DRUMS", "PERC",
-                     "FX 1", "FX 2", "INIT"});
-    AddTable(bytes, {"WARM PAD", "GLASS", "SWEEP", "RAIN", "WIND", "COMET", "AURORA",
-                     "DRIFT", "ECHOES", "MIST"});
-    AddTable(bytes, {"KICK", "SNARE", "HAT", "OPENHAT", "TOM 1", "TOM 2", "CRASH", "RIDE",
-                     "CLAP", "RIM", "COWBELL", "SHAKER"});
+    AddTable(bytes, {"PIANO",   "E.PIANO", "HARPSI", "CLAVI",    "VIBES", "MARIMBA",  "ORGAN 1",
+                     "ORGAN 2", "STRINGS", "BRASS",  "FLUTE",    "OBOE",  "CLARINET", "SAX",
+                     "TRUMPET", "HORN",    "GUITAR", "E.GUITAR", "BASS",  "SYN BASS", "SYNLEAD",
+                     "PAD",     "CHOIR",   "BELL",   "HARP",     "KOTO",  "SITAR",    "DRUMS",
+                     "PERC",    "FX 1",    "FX 2",   "INIT"});
+    AddTable(bytes, {"WARM PAD", "GLASS", "SWEEP", "RAIN", "WIND", "COMET", "AURORA", "DRIFT",
+                     "ECHOES", "MIST"});
+    AddTable(bytes, {"KICK", "SNARE", "HAT", "OPENHAT", "TOM 1", "TOM 2", "CRASH", "RIDE", "CLAP",
+                     "RIM", "COWBELL", "SHAKER"});
     AddTable(bytes, {"USER 01", "USER 02", "USER 03", "USER 04"});
     home.Write("tables/bank01.img", bytes.Data());
     home.Write("tables/bank02.img", std::string(100, '.'));

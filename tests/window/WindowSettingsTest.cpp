@@ -23,8 +23,8 @@ TEST_F(Settings, FirstRunOpensWhereStartedAndCloseCreatesTheFile) {
 
     form.Close();
     EXPECT_FALSE(form.Visible());
-    EXPECT_EQ(StoredConfig(), "[Path]\r\nDrive=/\r\nDirectory=" + data + "\r\nFileName=" + data +
-                                  "/a.img\r\n");
+    EXPECT_EQ(StoredConfig(),
+              "[Path]\r\nDrive=/\r\nDirectory=" + data + "\r\nFileName=" + data + "/a.img\r\n");
     EXPECT_TRUE(errors.empty());
 }
 
@@ -97,8 +97,10 @@ TEST_F(Settings, ClosingWithNothingSelectedStoresAnEmptyFileName) {
     TForm1& form = Open(data);
     ASSERT_EQ(form.flb.ItemIndex(), -1);
     form.Close();
-    EXPECT_EQ(StoredConfig(), "; kept\r\n[Other]\r\nKey=1\r\n[Path]\r\nMask=*.img\r\nDrive=/\r\n"
-                              "Directory=" + data + "\r\nFileName=\r\n");
+    EXPECT_EQ(StoredConfig(),
+              "; kept\r\n[Other]\r\nKey=1\r\n[Path]\r\nMask=*.img\r\nDrive=/\r\n"
+              "Directory=" +
+                  data + "\r\nFileName=\r\n");
 }
 
 TEST_F(Settings, FailedSaveIsReportedAndTheWindowClosesAllTheSame) {
