@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectError.h"
 #include "TempDir.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileList.h"
@@ -127,17 +128,15 @@ TEST(ListFilesErrorTest, UnreadableDirectoryRaisesErrorNamingIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         for (const bool files : {true, false}) {
-            try {
-                if (files) {
-                    ListFiles(c.path, "*.*");
-                } else {
-                    ListSubdirectories(c.path);
-                }
-                ADD_FAILURE() << "no error";
-            } catch (const Error& error) {
-                EXPECT_EQ(error.path(), c.path);
-                EXPECT_EQ(error.reason(), ErrorText(c.errnum));
-            }
+            testing::ExpectError(
+                [&] {
+                    if (files) {
+                        ListFiles(c.path, "*.*");
+                    } else {
+                        ListSubdirectories(c.path);
+                    }
+                },
+                c.path, ErrorText(c.errnum));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "ExpectError.h"
 #include "TempDir.h"
 #include "platform/core/Error.h"
 #include "platform/core/Paths.h"
@@ -175,13 +176,7 @@ TEST(PathsTest, RequireDirectoryNamesThePathAndTheReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        try {
-            RequireDirectory(c.path);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.path(), c.path);
-            EXPECT_EQ(error.reason(), ErrorText(c.errnum));
-        }
+        testing::ExpectError([&] { RequireDirectory(c.path); }, c.path, ErrorText(c.errnum));
     }
 }
 

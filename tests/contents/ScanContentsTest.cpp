@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectError.h"
 #include "RunProcess.h"
 #include "TableBytes.h"
 #include "TempDir.h"
@@ -26,13 +27,7 @@ using testing::ByteBuilder;
 using testing::TempDir;
 
 void ExpectScanError(const std::string& path, const std::string& reason) {
-    try {
-        ScanContents(path);
-        ADD_FAILURE() << "no error for " << path;
-    } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), path + ": " + reason);
-        EXPECT_EQ(error.path(), path);
-    }
+    testing::ExpectError([&] { ScanContents(path); }, path, reason);
 }
 
 std::size_t OpenDescriptorCount() {

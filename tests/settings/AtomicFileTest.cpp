@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectError.h"
 #include "FileChecks.h"
 #include "TempDir.h"
 #include "platform/core/AtomicFile.h"
@@ -55,13 +56,7 @@ TEST(AtomicWrite, UnusablePlaceGivesErrorNamingTheFile) {
             [&] { WriteFileAtomically(path, "[Path]\r\nDrive=/\r\n"); },
         };
         for (const auto& write : writes) {
-            try {
-                write();
-                ADD_FAILURE() << "no error";
-            } catch (const Error& error) {
-                EXPECT_EQ(error.path(), path);
-                EXPECT_EQ(error.reason(), c.reason);
-            }
+            testing::ExpectError(write, path, c.reason);
             EXPECT_EQ(DirectoryEntries(dir.Path()), entriesBefore);
         }
     }
@@ -86,13 +81,8 @@ TEST(AtomicWrite, FailedStepLeavesOldFileAsItWas) {
         ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
 
         TIniFile ini(path, AtomicWriteFaults{c.step, c.errnum});
-        try {
-            ini.WriteString("Path", "Drive", "/new");
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.path(), path);
-            EXPECT_EQ(error.reason(), ErrorText(c.errnum));
-        }
+        testing::ExpectError([&] { ini.WriteString("Path", "Drive", "/new"); }, path,
+                             ErrorText(c.errnum));
         EXPECT_EQ(ReadFileBytes(path), before);
         EXPECT_EQ(PermissionBits(path), 0640u);
         EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"CONFIG.INI"});
@@ -183,13 +173,8 @@ TEST(AtomicWrite, WriteThroughLinkReplacesTargetAndKeepsLink) {
 TEST(AtomicWrite, LinkLoopGivesErrorNamingTheFile) {
     TempDir dir;
     std::filesystem::create_symlink("CONFIG.INI", dir / "CONFIG.INI");
-    try {
-        WriteFileAtomically(dir / "CONFIG.INI", "new");
-        FAIL() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.path(), dir / "CONFIG.INI");
-        EXPECT_EQ(error.reason(), ErrorText(ELOOP));
-    }
+    testing::ExpectError([&] { WriteFileAtomically(dir / "CONFIG.INI", "new"); },
+                         dir / "CONFIG.INI", ErrorText(ELOOP));
 }
 
 }  // namespace

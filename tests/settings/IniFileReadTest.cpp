@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ExpectError.h"
 #include "TempDir.h"
 #include "platform/core/Error.h"
 #include "platform/core/IniFile.h"
@@ -76,13 +77,8 @@ TEST(IniFileRead, MissingFileGivesFallback) {
 TEST(IniFileRead, FileThatCannotBeReadRaisesErrorNamingIt) {
     TempDir dir;
     const std::string path = dir.MakeDir("CONFIG.INI");
-    try {
-        TIniFile(path).ReadString("Path", "Drive", "C");
-        FAIL() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.path(), path);
-        EXPECT_EQ(error.reason(), ErrorText(EISDIR));
-    }
+    testing::ExpectError([&] { TIniFile(path).ReadString("Path", "Drive", "C"); }, path,
+                         ErrorText(EISDIR));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 
+#include "ExpectError.h"
 #include "PlatformFixture.h"
 #include "platform/core/Error.h"
 #include "platform/core/Paths.h"
@@ -569,12 +570,7 @@ using BrowseErrors = BrowseTest;
 TEST_F(BrowseErrors, SetterCalledOutsideAnyHandlerRaisesItsOwnError) {
     BrowseForm& form = *form_;
     const std::string missing = root / "home/missing";
-    try {
-        form.dlb.SetDirectory(missing);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), missing + ": No such file or directory");
-    }
+    ExpectError([&] { form.dlb.SetDirectory(missing); }, missing, "No such file or directory");
     EXPECT_THROW(form.dcb.SetDrive(root / "home"), Error);
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(errors.empty());
