@@ -87,7 +87,8 @@ TDriveComboBox::TDriveComboBox(TForm& owner, const std::string& name, const TBou
     drives_.OnVisit([this](const std::string& drive) {
         if (!drive.empty() && drive != drive_) Show(drive);
     });
-    Show(drives_.DriveOf(CurrentDirectory()));
+    Refill();
+    Show(nametables::DriveOf(listed_, CurrentDirectory()));
 }
 
 void TDriveComboBox::Refill() {
@@ -97,14 +98,26 @@ void TDriveComboBox::Refill() {
     combo->blockSignals(true);
     combo->clear();
     for (const std::string& drive : listed_) combo->addItem(icon, DrawnText(drive));
+    combo->blockSignals(false);
+    ShowCurrent();
+}
+
+void TDriveComboBox::ShowCurrent() {
+    auto* combo = static_cast<QComboBox*>(Widget());
     const auto at = std::find(listed_.begin(), listed_.end(), drive_);
+    combo->blockSignals(true);
     combo->setCurrentIndex(at == listed_.end() ? -1 : static_cast<int>(at - listed_.begin()));
     combo->blockSignals(false);
 }
 
 void TDriveComboBox::Show(const std::string& drive) {
     drive_ = drive;
-    Refill();
+    // A drive the list does not hold yet was mounted since it was read.
+    if (std::find(listed_.begin(), listed_.end(), drive_) == listed_.end()) {
+        Refill();
+    } else {
+        ShowCurrent();
+    }
 }
 
 void TDriveComboBox::SetDrive(const std::string& drive) {

@@ -26,6 +26,7 @@ public:
 
 private:
     void Refill();                        // reads the drives again
+    void ShowCurrent();                   // selects drive_ in the list, without firing
     void Show(const std::string& drive);  // selects without firing
     void UserChose(int index);
 
