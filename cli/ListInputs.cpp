@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <iterator>
 
 #include "contents/ScanContents.h"
 #include "listing/WriteListing.h"
@@ -47,8 +46,7 @@ bool AppendRecord(std::string& out, const ListedFile& file, const ReportError& r
     }
     ListingColumns columns;
     for (std::size_t k = 0; k < contents.size() && k < columns.size(); ++k) {
-        columns[k].assign(std::make_move_iterator(contents[k].begin()),
-                          std::make_move_iterator(contents[k].end()));
+        columns[k] = contents[k];
     }
     std::string caption(CaptionPrefix);
     caption += ' ';

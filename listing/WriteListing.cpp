@@ -55,7 +55,7 @@ private:
     char* at_;
 };
 
-void PutColumn(Cursor& cursor, std::string_view title, const std::vector<std::string>& entries) {
+void PutColumn(Cursor& cursor, std::string_view title, std::span<const std::string> entries) {
     cursor.Put(title);
     cursor.Put(LineEnd);
     cursor.Put(LineEnd);

@@ -48,7 +48,8 @@ TEST(ListingFile, RecordsLandByteForByte) {
     TempDir dir;
     const std::string path = dir / "LIST.TXT";
     std::string first, second;
-    WriteListing(first, "Content of  one", {{{"\xe9t\xe9", "  ", ""}, {}, {}, {}}});
+    WriteListing(first, "Content of  one",
+                 {{std::vector<std::string>{"\xe9t\xe9", "  ", ""}, {}, {}, {}}});
     WriteListing(second, "Content of  two", {});
 
     ListingFile listing(path);

@@ -12,6 +12,7 @@ namespace {
 
 using testing::ByteBuilder;
 using namespace std::string_literals;
+using Entries = std::vector<std::string>;
 
 // The 32 names of a full table as the scanner gives them for the builder's `prefix`.
 std::vector<std::string> FullColumn(std::string_view prefix) {
@@ -129,7 +130,7 @@ TEST(WriteListing, EntryIsRightAlignedInEightAndCut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<std::string> lines = Lines(Record("c", {{{c.name}, {}, {}, {}}}));
+        const std::vector<std::string> lines = Lines(Record("c", {{Entries{c.name}, {}, {}, {}}}));
         ASSERT_EQ(lines.size(), 12u);
         EXPECT_EQ(lines[4],
                   "01 " + c.written +
@@ -139,7 +140,7 @@ TEST(WriteListing, EntryIsRightAlignedInEightAndCut) {
 
 TEST(WriteListing, AppendsToWhatIsThere) {
     std::string out = "Content of  x\r\n\r\n\r\n";
-    WriteListing(out, "Content of  y", {{{"one"}, {}, {}, {}}});
+    WriteListing(out, "Content of  y", {{Entries{"one"}, {}, {}, {}}});
     const std::vector<std::string> lines = Lines(out);
     ASSERT_EQ(lines.size(), 3u + 12u);
     EXPECT_EQ(lines[0], "Content of  x");
