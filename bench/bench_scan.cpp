@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ByteWiseScan.h"
 #include "contents/ScanContents.h"
 
 namespace nametables::bench {
@@ -51,32 +52,10 @@ std::size_t Floor(Paths begin, Paths end) {
 
 // The scan as positioned reads of a few bytes each, with the same rules as the scanner.
 FileContents ScanByteWise(int fd, std::uint64_t size) {
-    const auto at = [fd](std::uint64_t offset, std::uint8_t* out, std::size_t count) {
+    return testing::ByteWiseScan(size, [fd](std::uint64_t offset, std::uint8_t* out,
+                                            std::size_t count) {
         return ::pread(fd, out, count, static_cast<off_t>(offset)) == static_cast<ssize_t>(count);
-    };
-    FileContents result;
-    std::uint8_t b[3];
-    for (std::uint64_t c = 0; c < size && c <= ScanLimit; ++c) {
-        if (!at(c, b, 3) || b[0] != 0x00 || b[1] != 0xFD || b[2] != 0x00) continue;
-        std::uint64_t d = 128;
-        while (d <= c && at(c - d, b, 1) && b[0] != 0x00 && b[0] != 0x01) ++d;
-        if (d > c) {
-            if (c < 127) continue;
-            d = c + 1;
-        }
-        std::string text;
-        for (std::uint64_t k = 0; k <= d && k < 256; ++k) {
-            at(c - d + 1 + k, b, 2);  // the byte and the one after it
-            text += (b[0] == 0x00 || b[0] > 0x7F) ? ' ' : static_cast<char>(b[0]);
-        }
-        SystemNames names;
-        for (std::size_t j = 0; j < names.size(); ++j) {
-            if (j * 8 < text.size()) names[j] = text.substr(j * 8, 8);
-        }
-        result.push_back(names);
-        if (result.size() == TablesPerFile) break;
-    }
-    return result;
+    });
 }
 
 std::size_t ScanAllByteWise(const std::vector<std::string>& paths) {

@@ -9,12 +9,12 @@
 #include <span>
 #include <string>
 
+#include "ByteWiseScan.h"
 #include "contents/ScanContents.h"
 
 namespace {
 
 using nametables::FileContents;
-using nametables::NamesPerTable;
 using nametables::NameWidth;
 using nametables::SystemNames;
 
@@ -22,32 +22,6 @@ void Check(bool holds, const char* what) {
     if (holds) return;
     std::fprintf(stderr, "fuzz_scan: %s\n", what);
     std::abort();
-}
-
-// The scan rules one byte at a time, with no vector search and no shortcut.
-FileContents PlainScan(const std::uint8_t* data, std::size_t size) {
-    FileContents result;
-    for (std::size_t c = 0; c <= nametables::ScanLimit && c + 2 < size; ++c) {
-        if (data[c] != 0x00 || data[c + 1] != 0xFD || data[c + 2] != 0x00) continue;
-        std::size_t d = 128;
-        while (d <= c && data[c - d] != 0x00 && data[c - d] != 0x01) ++d;
-        if (d > c) {  // no delimiter: the file's start, if a whole short table fits
-            if (c < 127) continue;
-            d = c + 1;
-        }
-        std::string text;
-        for (std::size_t k = 0; k <= d && k < NamesPerTable * NameWidth; ++k) {
-            const std::uint8_t byte = data[c - d + 1 + k];
-            text += (byte == 0x00 || byte > 0x7F) ? ' ' : static_cast<char>(byte);
-        }
-        SystemNames names;
-        for (std::size_t j = 0; j < NamesPerTable; ++j) {
-            if (j * NameWidth < text.size()) names[j] = text.substr(j * NameWidth, NameWidth);
-        }
-        result.push_back(names);
-        if (result.size() == nametables::TablesPerFile) break;
-    }
-    return result;
 }
 
 }  // namespace
@@ -77,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(nametables::ScanBytes(std::span(data, nametables::ScanWindow)) == contents,
               "bytes past the scan window changed the result");
     }
-    Check(PlainScan(data, size) == contents, "differs from the byte-by-byte scan");
+    Check(nametables::testing::ByteWiseScan(std::span(data, size)) == contents,
+          "differs from the byte-by-byte scan");
     return 0;
 }
