@@ -109,8 +109,8 @@ TEST(ScanContents, ClosesTheFileWhetherItSucceedsOrFails) {
 
     EXPECT_EQ(ScanContents(good).size(), 1u);
     EXPECT_TRUE(ScanContents(empty).empty());
-    EXPECT_THROW(ScanContents(dir / "missing.dat"), Error);
-    EXPECT_THROW(ScanContents(dir.Path()), Error);
+    testing::ExpectError([&] { ScanContents(dir / "missing.dat"); });
+    testing::ExpectError([&] { ScanContents(dir.Path()); });
     // A regular file that opens but cannot be read: the scan fails after the open.
     ExpectScanError("/proc/self/mem", "Input/output error");
 

@@ -89,7 +89,9 @@ TEST(AtomicWrite, FailedStepLeavesOldFileAsItWas) {
 
         // Where no file was yet, none is left behind.
         TempDir empty;
-        EXPECT_THROW(WriteFileAtomically(empty / "CONFIG.INI", "x", {c.step, c.errnum}), Error);
+        testing::ExpectError([&] {
+            WriteFileAtomically(empty / "CONFIG.INI", "x", {c.step, c.errnum});
+        });
         EXPECT_TRUE(DirectoryEntries(empty.Path()).empty());
     }
 }

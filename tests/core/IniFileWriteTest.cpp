@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ExpectError.h"
 #include "FileChecks.h"
 #include "TempDir.h"
 #include "platform/core/Error.h"
@@ -140,16 +141,14 @@ TEST(IniFileWrite, LineBreakInValueRefusedAndFileUnchanged) {
         SCOPED_TRACE(::testing::PrintToString(value));
         TempDir dir;
         TIniFile ini(dir.Write("CONFIG.INI", before));
-        try {
-            ini.WriteString("Path", "Drive", value);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.path(), ini.FileName());
+        if (const auto error =
+                testing::ExpectError([&] { ini.WriteString("Path", "Drive", value); })) {
+            EXPECT_EQ(error->path(), ini.FileName());
         }
         EXPECT_EQ(ReadFileBytes(ini.FileName()), before);
 
         TIniFile absent(dir / "NEW.INI");
-        EXPECT_THROW(absent.WriteString("Path", "Drive", value), Error);
+        testing::ExpectError([&] { absent.WriteString("Path", "Drive", value); });
         EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"CONFIG.INI"});
     }
 }
@@ -164,7 +163,7 @@ TEST(IniFileWrite, NamesThatWouldNotReadBackRefused) {
     TIniFile ini(dir / "CONFIG.INI");
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
-        EXPECT_THROW(ini.WriteString(c.section, c.key, "x"), Error);
+        testing::ExpectError([&] { ini.WriteString(c.section, c.key, "x"); });
     }
     EXPECT_TRUE(DirectoryEntries(dir.Path()).empty());
 }

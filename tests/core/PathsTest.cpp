@@ -124,7 +124,7 @@ TEST_F(WorkingDirectoryTest, CurrentDirectoryThatWasRemovedRaises) {
     const std::string gone = temp_.MakeDir("gone");
     ASSERT_EQ(::chdir(gone.c_str()), 0);
     ASSERT_EQ(::rmdir(gone.c_str()), 0);
-    EXPECT_THROW(CurrentDirectory(), Error);
+    testing::ExpectError([] { CurrentDirectory(); });
 }
 
 TEST(PathsTest, FileExistsFollowsLinksAndCountsOddFailuresAsExisting) {

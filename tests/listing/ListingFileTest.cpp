@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectError.h"
 #include "TempDir.h"
 #include "listing/ListingFile.h"
 #include "listing/WriteListing.h"
@@ -137,14 +138,7 @@ TEST(ListingFile, PathThatIsNoRegularFileIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            ListingFile listing(c.path);
-            ADD_FAILURE() << "opened";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.path(), c.path);
-            EXPECT_EQ(e.reason(), c.reason);
-            EXPECT_EQ(std::string(e.what()), c.path + ": " + c.reason);
-        }
+        testing::ExpectError([&] { ListingFile listing(c.path); }, c.path, c.reason);
     }
     EXPECT_TRUE(std::filesystem::is_directory(directory));
     EXPECT_EQ(ReadFileBytes(plain), "keep");
@@ -174,24 +168,23 @@ TEST_P(ListingFileFailure, KeepsWholeRecordsAndReportsOnce) {
     const std::vector<std::string> records = MakeRecords(c.recordCount, c.recordSize);
 
     ListingFile listing(path, {.bytesBeforeFailure = c.limit(records), .failClose = c.failClose});
-    int errors = 0;
     std::size_t appended = 0;
-    try {
+    const std::optional<Error> error = testing::RaisedError([&] {
         for (; appended < records.size(); ++appended) listing.AppendRecord(records[appended]);
         listing.Close();
-    } catch (const Error& e) {
-        ++errors;
-        EXPECT_EQ(std::string(e.what()), path + ": " + std::string(NoSpace));
+    });
+    if (error) {
+        EXPECT_EQ(std::string(error->what()), path + ": " + std::string(NoSpace));
     }
     const bool expectFailure = c.failClose || c.recordsKept < records.size();
-    EXPECT_EQ(errors, expectFailure ? 1 : 0);
+    EXPECT_EQ(error.has_value(), expectFailure);
     EXPECT_EQ(ReadFileBytes(path), Joined(records, c.recordsKept));
 
     if (expectFailure) {
         // Closed by the failure: a cleanup step's Close() is quiet, a further record is refused.
         EXPECT_NO_THROW(listing.Close());
         if (appended < records.size()) {
-            EXPECT_THROW(listing.AppendRecord(records[appended]), Error);
+            testing::ExpectError([&] { listing.AppendRecord(records[appended]); });
         }
         EXPECT_EQ(ReadFileBytes(path), Joined(records, c.recordsKept));
     }
@@ -265,12 +258,9 @@ TEST(ListingFile, ReasonFollowsTheFailure) {
     const std::string path = dir / "LIST.TXT";
     ListingFile listing(path, {.bytesBeforeFailure = 0, .errnum = EIO});
     listing.AppendRecord("one\r\n");
-    try {
-        listing.Close();
-        ADD_FAILURE() << "closed";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.path(), path);
-        EXPECT_EQ(e.reason(), ErrorText(EIO));
+    if (const std::optional<Error> error = testing::ExpectError([&] { listing.Close(); })) {
+        EXPECT_EQ(error->path(), path);
+        EXPECT_EQ(error->reason(), ErrorText(EIO));
     }
 }
 

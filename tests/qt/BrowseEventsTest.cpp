@@ -571,7 +571,7 @@ TEST_F(BrowseErrors, SetterCalledOutsideAnyHandlerRaisesItsOwnError) {
     BrowseForm& form = *form_;
     const std::string missing = root / "home/missing";
     ExpectError([&] { form.dlb.SetDirectory(missing); }, missing, "No such file or directory");
-    EXPECT_THROW(form.dcb.SetDrive(root / "home"), Error);
+    ExpectError([&] { form.dcb.SetDrive(root / "home"); });
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(form.dlb.Directory(), root / "home");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ExpectError.h"
 #include "FileChecks.h"
 #include "TempDir.h"
 #include "platform/core/Error.h"
@@ -54,12 +55,9 @@ TEST(SettingsFile, DirectoryThatCannotBeMadeGivesErrorNamingTheFile) {
     TempDir dir;
     const std::string path = dir.Write("plain", "x") + "/nametables/CONFIG.INI";
     SettingsFile settings(path);
-    try {
-        settings.WriteString("Drive", "/");
-        FAIL() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.path(), path);
-        EXPECT_NE(error.reason().find(ErrorText(ENOTDIR)), std::string::npos) << error.reason();
+    if (const auto error = testing::ExpectError([&] { settings.WriteString("Drive", "/"); })) {
+        EXPECT_EQ(error->path(), path);
+        EXPECT_NE(error->reason().find(ErrorText(ENOTDIR)), std::string::npos) << error->reason();
     }
     EXPECT_EQ(ReadFileBytes(dir / "plain"), "x");
 }
@@ -69,7 +67,7 @@ TEST(SettingsFile, FailedWriteRaisesErrorAndKeepsFile) {
     const std::string before = "[Path]\r\nDrive=/\r\n";
     const std::string path = dir.Write("CONFIG.INI", before);
     SettingsFile settings(path, AtomicWriteFaults{AtomicWriteStep::Write, ENOSPC});
-    EXPECT_THROW(settings.WriteString("Drive", "/mnt"), Error);
+    testing::ExpectError([&] { settings.WriteString("Drive", "/mnt"); });
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(settings.ReadString("Drive", "C"), "/");
 }
