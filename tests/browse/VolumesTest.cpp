@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "platform/core/Volumes.h"
 
 namespace nametables {
 namespace {
-
-using testing::TempDir;
 
 // One mountinfo line with the given (already escaped) mount point and type.
 std::string MountLine(const std::string& escapedMountPoint, const std::string& fsType) {
@@ -49,16 +45,10 @@ TEST(ParseMountInfoTest, ReadsMountPointAndTypeAroundOptionalFields) {
     }
 }
 
-TEST(DrivesFromMountsTest, KeepsDistinctDirectoriesOfRealFileSystemsInByteOrder) {
-    TempDir dir;
-    const std::string upper = dir.MakeDir("B");
-    const std::string lower = dir.MakeDir("a");
-    const std::string blank = dir.MakeDir("a b");
-    const std::string high = dir.MakeDir("\xc3\xa9t\xc3\xa9");
-    const std::string pseudo = dir.MakeDir("pseudo");
-    const std::string file = dir.Write("file", "x");  // a bind-mounted file is no drive
-
-    const std::string base = dir.Path();
+// Only the mount table counts: a mount point that is missing or a file (a bind-mounted
+// file) is listed like any other, since looking at it could hold the caller for ever.
+TEST(DrivesFromMountsTest, KeepsDistinctMountPointsOfRealFileSystemsInByteOrder) {
+    const std::string base = "/nowhere/nametables";
     std::string text =
         MountLine(base + "/B", "ext4") +       //
         MountLine(base + "/a\\040b", "xfs") +  //
@@ -77,7 +67,13 @@ TEST(DrivesFromMountsTest, KeepsDistinctDirectoriesOfRealFileSystemsInByteOrder)
         text += MountLine(base + "/pseudo", type);
     }
 
-    const std::vector<std::string> expected = {"/", upper, lower, blank, high};
+    const std::vector<std::string> expected = {"/",
+                                               base + "/B",
+                                               base + "/a",
+                                               base + "/a b",
+                                               base + "/file",
+                                               base + "/missing",
+                                               base + "/\xc3\xa9t\xc3\xa9"};
     EXPECT_EQ(DrivesFromMounts(ParseMountInfo(text)), expected);
 }
 
@@ -140,13 +136,11 @@ TEST(DriveDirectoriesTest, ForgetsAVisitThatNoLongerLiesOnTheDrive) {
 TEST(MountInfoVolumesTest, ListsThisMachinesDrivesInOrder) {
     const std::vector<std::string> drives = MakeMountInfoVolumes()->Drives();
     ASSERT_FALSE(drives.empty());
+    EXPECT_EQ(drives.front(), "/");
     EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end()));
     EXPECT_EQ(std::adjacent_find(drives.begin(), drives.end()), drives.end());
     for (const std::string& drive : drives) {
         SCOPED_TRACE(drive);
-        struct stat info {};
-        ASSERT_EQ(::stat(drive.c_str(), &info), 0);
-        EXPECT_TRUE(S_ISDIR(info.st_mode));
         for (const std::string tree : {"/proc", "/sys", "/dev"}) {
             EXPECT_FALSE(drive == tree || drive.starts_with(tree + "/"));
         }
