@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "DeadMount.h"
+#include "RunProcess.h"
+#include "TempDir.h"
 #include "platform/core/Volumes.h"
 
 namespace nametables {
 namespace {
+
+using testing::TempDir;
 
 // One mountinfo line with the given (already escaped) mount point and type.
 std::string MountLine(const std::string& escapedMountPoint, const std::string& fsType) {
@@ -145,6 +152,45 @@ TEST(MountInfoVolumesTest, ListsThisMachinesDrivesInOrder) {
             EXPECT_FALSE(drive == tree || drive.starts_with(tree + "/"));
         }
     }
+}
+
+// A share that does not answer is listed without being looked at, and the list comes at
+// once. The mount is made in a child, in a mount namespace of its own; should the list wait
+// on it, the child's watchdog ends the connection and the child reports the wait.
+TEST(MountInfoVolumesTest, ListsAShareThatDoesNotAnswerWithoutWaitingForIt) {
+    enum Outcome { Listed = 0, NotListed = 1, Waited = 2, Unavailable = 77 };
+    TempDir dir;
+    const std::string share = dir.MakeDir("share");
+    const int errors = testing::CaptureFile("stderr");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(errors, 2);
+        testing::DeadMount mount;
+        std::string whyNot;
+        if (!mount.Make(share, whyNot)) {
+            std::fprintf(stderr, "no mount that does not answer here: %s\n", whyNot.c_str());
+            ::_exit(Unavailable);
+        }
+        testing::Watchdog watchdog(std::chrono::seconds(10), [&mount] { mount.Abort(); });
+        std::vector<std::string> drives;
+        try {
+            drives = MakeMountInfoVolumes()->Drives();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+        const bool waited = watchdog.Stop();
+        const bool listed = std::find(drives.begin(), drives.end(), share) != drives.end();
+        ::_exit(waited ? Waited : listed ? Listed : NotListed);
+    }
+
+    bool timedOut = false;
+    const testing::ProcessResult result =
+        testing::WaitProcessFor({child, -1, errors}, std::chrono::seconds(60), timedOut);
+    ASSERT_FALSE(timedOut);
+    if (result.ExitedWith(Unavailable)) GTEST_SKIP() << result.err;
+    EXPECT_FALSE(result.ExitedWith(Waited)) << "the drive list waited on the share";
+    EXPECT_TRUE(result.ExitedWith(Listed)) << result.status << " " << result.err;
 }
 
 }  // namespace

@@ -699,5 +699,25 @@ TEST_F(BrowseDrives, DriveWhoseMountPointIsGoneLeavesThePanelOnItsDrive) {
     EXPECT_EQ(static_cast<QComboBox*>(form.dcb.Widget())->currentText().toStdString(), "/");
 }
 
+// A bind-mounted file is a mount point like any other: listed, and picking it reports why
+// the panel cannot go there.
+TEST_F(BrowseDrives, DriveThatIsAFileIsListedAndPickingItReportsIt) {
+    const std::string file = root.Write("mounted-file", "x");
+    const std::string home = root.MakeDir("home");
+    drives = {"/", file};
+    std::vector<std::string> log;
+    BrowseForm& form = Create<BrowseForm>(home, log);
+    auto& combo = *static_cast<QComboBox*>(form.dcb.Widget());
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(1).toStdString(), file);
+
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(errors, std::vector<std::string>{file + ": Not a directory"});
+    EXPECT_EQ(log, std::vector<std::string>{"dcbChange"});
+    EXPECT_EQ(form.dlb.Directory(), home);
+    EXPECT_EQ(form.dcb.Drive(), "/");
+    EXPECT_EQ(combo.currentText().toStdString(), "/");
+}
+
 }  // namespace
 }  // namespace nametables::testing
