@@ -8,12 +8,12 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+#include "platform/core/DriveState.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileList.h"
 #include "platform/core/Paths.h"
 #include "platform/qt/ByteListModel.h"
 #include "platform/qt/DrawnText.h"
-#include "platform/core/DriveState.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/ListView.h"
 

@@ -33,8 +33,8 @@ private:
 TForm::TForm() : widget_(std::make_unique<FormWidget>(*this)) {
     StartDirectory start = ChooseStartDirectory();
     startError_ = std::move(start.error);
-    drives_ = std::make_unique<DriveState>(Application().MakeVolumeSource(),
-                                           std::move(start.directory));
+    drives_ =
+        std::make_unique<DriveState>(Application().MakeVolumeSource(), std::move(start.directory));
     widget_->setBackgroundRole(QPalette::Window);
     widget_->setAutoFillBackground(true);
 }

@@ -75,7 +75,7 @@ private:
     std::unique_ptr<DriveState> drives_;
     std::vector<TControl*> controls_;  // in creation order; owned by the derived form
     std::string caption_;
-    std::string startError_;     // why the browse controls did not start where the process is
+    std::string startError_;       // why the browse controls did not start where the process is
     bool captionPending_ = false;  // the title bar has yet to show the Caption
     bool closeRequested_ = false;
 };
