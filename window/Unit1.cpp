@@ -93,20 +93,19 @@ void TForm1::FormCreate() {
 }
 
 // Opens the browse panel where the last run left it. A place that cannot be applied (a
-// drive or directory that is gone) raises once the mask is applied, and the window opens
-// where it is, with the saved mask.
+// drive or directory that is gone, a value that cannot be a path) raises once the mask is
+// applied, and the window opens where it is, with the saved mask.
 void TForm1::ApplySettings() {
     if (options_.settingsPath.empty()) return;
     const SettingsFile settings(options_.settingsPath);
-    // Without a stored drive, the drive the program was started on; an empty one keeps it.
-    const std::string drive = settings.ReadString("Drive", dcb.Drive());
-    const std::string directory = settings.ReadString("Directory", "");
     const std::string mask = settings.ReadString("Mask", "*.*");
 
     std::exception_ptr placeError;
     try {
+        // Without a stored drive, the drive the program was started on; an empty one keeps it.
+        const std::string drive = settings.ReadString("Drive", dcb.Drive());
         if (!drive.empty()) dcb.SetDrive(drive);
-        dlb.SetDirectory(directory);
+        dlb.SetDirectory(settings.ReadString("Directory", ""));
     } catch (...) {
         placeError = std::current_exception();
     }

@@ -68,9 +68,10 @@ TEST_F(Settings, EmptyDriveKeepsTheCurrentDrive) {
     EXPECT_TRUE(errors.empty());
 }
 
-// A saved place that is gone (a stick unplugged, a directory removed) is reported once; the
-// window opens where it was started, with the saved mask.
+// A saved place that is gone (a stick unplugged, a directory removed) or that cannot be a
+// path is reported once; the window opens where it was started, with the saved mask.
 TEST_F(Settings, PlaceThatCannotBeAppliedIsReportedOnceAndTheMaskStillApplies) {
+    using namespace std::string_literals;
     WriteTables("a.img", {"ONE"});
     Write("b.dat", "x");
     const std::string stick = root.MakeDir("stick");
@@ -87,6 +88,8 @@ TEST_F(Settings, PlaceThatCannotBeAppliedIsReportedOnceAndTheMaskStillApplies) {
                   gone + ": No such file or directory"},
              Case{"drive that is not a drive", "[Path]\r\nDrive=/not-a-drive\r\nMask=*.dat\r\n",
                   "/not-a-drive: not a drive"},
+             Case{"drive that cannot be a path", "[Path]\r\nDrive=/\0/etc\r\nMask=*.dat\r\n"s,
+                  ConfigPath() + ": Drive: a path cannot hold a NUL byte"},
              Case{"drive whose mount point is gone",
                   "[Path]\r\nDrive=" + stick + "\r\nDirectory=" + stick + "/sub\r\nMask=*.dat\r\n",
                   stick + ": No such file or directory"},
