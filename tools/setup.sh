@@ -1,16 +1,36 @@
 # Sourced by ./test and ./run: makes sure the Debian packages the build needs are here.
 # As root it installs what is missing (apt-get update once, then apt-get install -y);
 # otherwise it prints the one install line and stops.
+#
+#   nametables_setup        everything a full build and its tests need (./test, and
+#                           `cmake -S . -B DIR && cmake --build DIR` with tests and benchmarks)
+#   nametables_setup run    only what ./run needs: the two programs and the window's
+#                           icon and font
 
+# Building the two programs, and running the window.
+nametables_run_packages=(
+  cmake g++ make qt6-base-dev libqt6svg6 gzip fonts-dejavu-core
+)
+# Everything: also GoogleTest, Ninja for ./test, and the tools the tests call (desktop-file-
+# validate, readelf, man and groff, dpkg-shlibdeps, file).
 nametables_packages=(
-  cmake g++ make qt6-base-dev libqt6svg6 libgtest-dev libgmock-dev
-  desktop-file-utils binutils man-db groff-base gzip dpkg-dev file fonts-dejavu-core
+  "${nametables_run_packages[@]}" ninja-build libgtest-dev libgmock-dev
+  desktop-file-utils binutils man-db groff-base dpkg-dev file
 )
 
 nametables_setup() {
+  local wanted=("${nametables_packages[@]}")
+  case "${1:-}" in
+    "") ;;
+    run) wanted=("${nametables_run_packages[@]}") ;;
+    *)
+      echo "nametables_setup: unknown package set '$1' (none, or run)" >&2
+      exit 2
+      ;;
+  esac
   local missing=()
   local package
-  for package in "${nametables_packages[@]}"; do
+  for package in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$package")
     fi
