@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/Error.h"
+#include "platform/core/Version.h"
 #include "platform/qt/DrawnText.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/InputHold.h"

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ListerFixture.h"
+#include "platform/core/Version.h"
 
 namespace nametables::testing {
 namespace {
