@@ -14,7 +14,7 @@ namespace nametables {
 class OutputError : public Error {
 public:
     OutputError(const std::string& name, int errnum) : Error(name, errnum), errnum_(errnum) {}
-    int errnum() const noexcept { return errnum_; }
+    int Errnum() const noexcept { return errnum_; }
 
 private:
     int errnum_;

@@ -191,8 +191,8 @@ TEST(ListingFile, PathThatIsNoRegularFileIsRefused) {
             ListingFile listing(c.path);
             ADD_FAILURE() << "opened";
         } catch (const Error& e) {
-            EXPECT_EQ(e.path(), c.path);
-            EXPECT_EQ(e.reason(), c.reason);
+            EXPECT_EQ(e.Path(), c.path);
+            EXPECT_EQ(e.Reason(), c.reason);
             EXPECT_EQ(std::string(e.what()), c.path + ": " + c.reason);
         }
     }
@@ -319,8 +319,8 @@ TEST(ListingFile, ReasonFollowsTheFailure) {
         listing.Close();
         ADD_FAILURE() << "closed";
     } catch (const Error& e) {
-        EXPECT_EQ(e.path(), path);
-        EXPECT_EQ(e.reason(), ErrorText(EIO));
+        EXPECT_EQ(e.Path(), path);
+        EXPECT_EQ(e.Reason(), ErrorText(EIO));
     }
 }
 
