@@ -41,10 +41,6 @@ inline std::vector<std::string> DirectoryEntries(const std::string& directory) {
     return names;
 }
 
-}  // namespace nametables::testing
-
-namespace nametables::testing {
-
 // The user nobody, as a test running as root hands files to it.
 inline constexpr uid_t NobodyUid = 65534;
 inline constexpr gid_t NobodyGid = 65534;
