@@ -101,10 +101,13 @@ void AtomicFile::CreateTemporary() {
     const std::string stem =
         options_.temporaryStem.empty() ? FileNamePart(target_) + "." : options_.temporaryStem;
     const std::string prefix = JoinPath(DirectoryPart(target_), "." + stem);
+    // Over an existing file the new contents stay private until Commit gives them the old
+    // file's bits; a new file gets what it will keep, 0666 less the umask.
+    const mode_t mode = old_ ? 0600 : 0666;
     for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
         std::string candidate = prefix + RandomSuffix();
         const HookSignalsBlocked blocked(options_.hook);
-        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd_ >= 0) {
             temporary_ = std::move(candidate);
             if (options_.hook) options_.hook->Arm(temporary_);

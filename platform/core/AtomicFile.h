@@ -47,10 +47,11 @@ struct AtomicFileOptions {
 // the user or of the directory's owner), refuses a directory (EISDIR) or anything else that is
 // not a regular file, and refuses an existing file the user may not write ("Permission
 // denied", as writing it in place would; a privileged user writes it). It then creates the
-// temporary file beside the target (mode 0666 less the umask). Writes go to the temporary
-// file; Commit() gives it the old file's owner (where the user may) and permission bits,
-// fsyncs it, renames it over the target and syncs the directory. Until then the target is
-// untouched, and destroying the object uncommitted removes the temporary file.
+// temporary file beside the target (mode 0600 over an existing file, else 0666 less the
+// umask). Writes go to the temporary file; Commit() gives it the old file's owner (where the
+// user may) and permission bits, fsyncs it, renames it over the target and syncs the
+// directory. Until then the target is untouched, and destroying the object uncommitted
+// removes the temporary file.
 //
 // Every failure raises Error naming `path` and the reason; the old file is then as it was.
 class AtomicFile {

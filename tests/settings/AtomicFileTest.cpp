@@ -200,6 +200,7 @@ TEST(AtomicFile, StreamedWritesReplaceTheFileOnlyAtCommit) {
         ASSERT_EQ(entries.size(), 2u);
         EXPECT_TRUE(entries[0].starts_with(".CONFIG.INI.")) << entries[0];
         EXPECT_EQ(entries[0].size(), std::string(".CONFIG.INI.").size() + 6) << entries[0];
+        EXPECT_EQ(PermissionBits(dir / entries[0]), 0600u) << "readable before its time";
         file.Commit();
     }
     EXPECT_EQ(ReadFileBytes(path), "first " + big);
