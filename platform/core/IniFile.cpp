@@ -1,4 +1,5 @@
 #include "platform/core/IniFile.h"
+
 #include <optional>
 
 #include "platform/core/Error.h"
