@@ -12,10 +12,10 @@ nametables_run_packages=(
   cmake g++ make qt6-base-dev libqt6svg6 gzip fonts-dejavu-core
 )
 # Everything: also GoogleTest, Ninja for ./test, and the tools the tests call (desktop-file-
-# validate, readelf, man and groff, dpkg-shlibdeps, file).
+# validate, readelf, man and groff, dpkg-shlibdeps, file, bash-completion).
 nametables_packages=(
   "${nametables_run_packages[@]}" ninja-build libgtest-dev libgmock-dev
-  desktop-file-utils binutils man-db groff-base dpkg-dev file
+  desktop-file-utils binutils man-db groff-base dpkg-dev file bash-completion
 )
 
 nametables_setup() {

@@ -164,7 +164,7 @@ TEST(IniFileWrite, LineBreakInValueRefusedAndFileUnchanged) {
         TIniFile ini(dir.Write("CONFIG.INI", before));
         if (const auto error =
                 testing::ExpectError([&] { ini.WriteString("Path", "Drive", value); })) {
-            EXPECT_EQ(error->path(), ini.FileName());
+            EXPECT_EQ(error->Path(), ini.FileName());
         }
         EXPECT_EQ(ReadFileBytes(ini.FileName()), before);
 

@@ -91,6 +91,53 @@ TEST(ListingFile, LinkToAFileWritesTheFile) {
     EXPECT_EQ(ReadFileBytes(target), "rec\r\n");
 }
 
+// LIST.TXT in a shared directory may be a link someone else planted there: it is followed
+// only when it belongs to the user or to the directory's owner, else nothing is written.
+TEST(ListingFile, LinkOwnedByAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving links to another user needs root";
+    constexpr uid_t Nobody = 65534;
+    const struct {
+        const char* name;
+        uid_t directoryOwner;
+        uid_t linkOwner;
+        bool targetExists;
+        bool followed;
+    } cases[] = {
+        {"LinkOfAnotherUser", 0, Nobody, true, false},
+        {"DanglingLinkOfAnotherUser", 0, Nobody, false, false},
+        {"LinkOfTheDirectorysOwner", Nobody, Nobody, true, true},
+        {"LinkOfTheUser", Nobody, 0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string shared = dir.MakeDir("shared");
+        ASSERT_EQ(::chown(shared.c_str(), c.directoryOwner, c.directoryOwner), 0);
+        const std::string target = dir / "precious";
+        if (c.targetExists) dir.Write("precious", "precious");
+        const std::string link = shared + "/LIST.TXT";
+        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+        if (c.followed) {
+            ListingFile listing(link);
+            listing.AppendRecord("rec\r\n");
+            listing.Close();
+            EXPECT_EQ(ReadFileBytes(target), "rec\r\n");
+        } else {
+            if (const auto error = testing::ExpectError([&] { ListingFile listing(link); })) {
+                EXPECT_EQ(std::string(error->what()), link + ": is a link owned by another user");
+            }
+            if (c.targetExists) {
+                EXPECT_EQ(ReadFileBytes(target), "precious");
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(target));
+            }
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+}
+
 TEST(ListingFile, RecordsGoToTheFileInFewWrites) {
     TempDir dir;
     const std::string path = dir / "LIST.TXT";
@@ -259,8 +306,8 @@ TEST(ListingFile, ReasonFollowsTheFailure) {
     ListingFile listing(path, {.bytesBeforeFailure = 0, .errnum = EIO});
     listing.AppendRecord("one\r\n");
     if (const std::optional<Error> error = testing::ExpectError([&] { listing.Close(); })) {
-        EXPECT_EQ(error->path(), path);
-        EXPECT_EQ(error->reason(), ErrorText(EIO));
+        EXPECT_EQ(error->Path(), path);
+        EXPECT_EQ(error->Reason(), ErrorText(EIO));
     }
 }
 

@@ -56,8 +56,8 @@ TEST(SettingsFile, DirectoryThatCannotBeMadeGivesErrorNamingTheFile) {
     const std::string path = dir.Write("plain", "x") + "/nametables/CONFIG.INI";
     SettingsFile settings(path);
     if (const auto error = testing::ExpectError([&] { settings.WriteString("Drive", "/"); })) {
-        EXPECT_EQ(error->path(), path);
-        EXPECT_NE(error->reason().find(ErrorText(ENOTDIR)), std::string::npos) << error->reason();
+        EXPECT_EQ(error->Path(), path);
+        EXPECT_NE(error->Reason().find(ErrorText(ENOTDIR)), std::string::npos) << error->Reason();
     }
     EXPECT_EQ(ReadFileBytes(dir / "plain"), "x");
 }
