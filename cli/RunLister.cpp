@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <string_view>
 
 #include "cli/ListInputs.h"
 #include "cli/ListingOutput.h"
 #include "cli/OutputTarget.h"
+#include "contents/ScanContents.h"
+#include "platform/core/ReadAhead.h"
 
 namespace nametables {
 
@@ -63,8 +66,14 @@ int RunLister(const ListerOptions& options) {
         const std::vector<ListedFile> files = ListInputs(paths, options.mask, report);
 
         ListingOutput out(std::move(target));
-        for (const ListedFile& file : files) {
-            if (AppendRecord(out.Buffer(), file, report)) out.WriteIfFull();
+        std::vector<std::string> toRead;
+        toRead.reserve(files.size());
+        for (const ListedFile& file : files) toRead.push_back(file.path);
+        ReadAhead readAhead(std::move(toRead), ScanWindow);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            if (AppendRecord(out.Buffer(), files[i], report)) out.WriteIfFull();
+            readAhead.Reached(i, std::chrono::steady_clock::now() - start);
         }
         out.Finish();
     } catch (const OutputError& error) {
