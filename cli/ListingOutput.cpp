@@ -72,6 +72,8 @@ ListingOutput::~ListingOutput() {
     }
 }
 
+bool ListingOutput::IsTerminal() const noexcept { return fd_ >= 0 && ::isatty(fd_) == 1; }
+
 void ListingOutput::WriteIfFull() {
     if (buffer_.size() >= BlockSize) WriteBuffer();
 }

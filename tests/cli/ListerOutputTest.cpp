@@ -39,7 +39,7 @@ TEST(ListerOutput, OutputThatCannotBeWrittenLeavesNothingBehind) {
         const ProcessResult result = RunLister({"-o", c.output, data});
         EXPECT_TRUE(result.ExitedWith(1)) << "status " << result.status;
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "nametables-list: " + c.output + ": " + c.reason + "\n");
+        EXPECT_EQ(result.err, "nametables-list: '" + c.output + "': " + c.reason + "\n");
         EXPECT_EQ(DirectoryEntries(data), before);
         EXPECT_EQ(DirectoryEntries(data + "/sub"), std::vector<std::string>{"inner.img"});
     }
@@ -156,7 +156,7 @@ TEST(ListerOutput, FullDeviceIsReported) {
         {"-o /dev/full",
          {"-o", "/dev/full", fixture.Data()},
          -1,
-         "nametables-list: /dev/full: No space left on device\n"},
+         "nametables-list: '/dev/full': No space left on device\n"},
         {"--help to a full standard output",
          {"--help"},
          full,

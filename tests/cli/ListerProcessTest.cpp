@@ -14,6 +14,7 @@ namespace {
 
 const std::string UsageLines =
     "Usage: nametables-list [OPTION]... [PATH]...\n"
+    "  or:  nametables-list [OPTION]... --files0-from=F\n"
     "Try 'nametables-list --help' for more information.\n";
 
 // A wrong command line is refused before anything is opened: the output file is neither

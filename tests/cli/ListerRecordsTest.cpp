@@ -77,27 +77,46 @@ TEST(ListerRecords, ReportsPathsItCannotListAndGoesOn) {
         {"a path that does not exist",
          {beta, missing, fixture.DataFile("Alpha.img")},
          F::BetaRecord() + F::AlphaRecord(),
-         "nametables-list: " + missing + ": No such file or directory\n",
+         "nametables-list: '" + missing + "': No such file or directory\n",
          1},
         {"a path under a regular file",
          {beta + "/x", beta},
          F::BetaRecord(),
-         "nametables-list: " + beta + "/x: Not a directory\n",
+         "nametables-list: '" + beta + "/x': Not a directory\n",
          1},
         {"a file that cannot be scanned",
          {"/dev/null", beta},
          F::BetaRecord(),
-         "nametables-list: /dev/null: not a regular file\n",
+         "nametables-list: '/dev/null': not a regular file\n",
          1},
         {"after --, an option is a path",
          {"--", "-m", beta},
          F::BetaRecord(),
-         "nametables-list: -m: No such file or directory\n",
+         "nametables-list: '-m': No such file or directory\n",
          1},
         {"every path missing",
          {missing},
          "",
-         "nametables-list: " + missing + ": No such file or directory\n",
+         "nametables-list: '" + missing + "': No such file or directory\n",
+         1},
+        {"messages in the order of the paths",
+         {"/dev/null", missing, fixture.Temp() / "a b.img", beta, "", "/dev/zero"},
+         F::BetaRecord(),
+         "nametables-list: '/dev/null': not a regular file\n"
+         "nametables-list: '" +
+             missing +
+             "': No such file or directory\n"
+             "nametables-list: '" +
+             fixture.Temp() / "a b.img" +
+             "': No such file or directory\n"
+             "nametables-list: '': No such file or directory\n"
+             "nametables-list: '/dev/zero': not a regular file\n",
+         1},
+        {"control bytes of a name shown as '?', one line per message",
+         {fixture.DataFile("line\nbreak\x1b[2J\x7f.img")},
+         "",
+         "nametables-list: '" + fixture.DataFile("line?break?[2J?.img") +
+             "': No such file or directory\n",
          1},
     };
     for (const RecordsCase& c : cases) Check(c);
@@ -109,14 +128,12 @@ TEST(ListerRecords, VanishedFileOfADirectoryIsSkippedSilently) {
     const TempDir temp;
     std::vector<std::string> reports;
     const ReportError report = [&reports](const Error& error) { reports.push_back(error.what()); };
-    std::string out;
 
-    EXPECT_FALSE(AppendRecord(out, {temp / "gone.img", true}, report));
+    EXPECT_FALSE(ScanListedFile({temp / "gone.img", true, std::nullopt}, report));
     EXPECT_TRUE(reports.empty());
 
-    EXPECT_FALSE(AppendRecord(out, {temp / "gone.img", false}, report));
+    EXPECT_FALSE(ScanListedFile({temp / "gone.img", false, std::nullopt}, report));
     EXPECT_EQ(reports, std::vector<std::string>{temp / "gone.img: No such file or directory"});
-    EXPECT_EQ(out, "");
 }
 
 }  // namespace
