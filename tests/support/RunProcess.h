@@ -21,6 +21,7 @@ namespace nametables::testing {
 // How a child process is started. Descriptors left at -1 are captured.
 struct ProcessSetup {
     std::string workingDirectory;  // empty: the test's own
+    int stdinFd = -1;              // -1: /dev/null
     int stdoutFd = -1;
     int stderrFd = -1;
     std::optional<mode_t> umask;           // the child's umask, when set
@@ -66,7 +67,7 @@ inline std::string ReadCaptured(int fd) {
 }
 
 // Starts `program` (searched in PATH when it has no "/") with `args`, standard input from
-// /dev/null, the signals a test might have changed back at their defaults.
+// /dev/null unless set, the signals a test might have changed back at their defaults.
 inline StartedProcess StartProcess(const std::string& program, const std::vector<std::string>& args,
                                    const ProcessSetup& setup = {}) {
     StartedProcess started;
@@ -97,7 +98,7 @@ inline StartedProcess StartProcess(const std::string& program, const std::vector
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        const int input = ::open("/dev/null", O_RDONLY);
+        const int input = setup.stdinFd >= 0 ? setup.stdinFd : ::open("/dev/null", O_RDONLY);
         if (input < 0 || ::dup2(input, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) {
             ::_exit(126);
         }
