@@ -47,8 +47,8 @@ struct DirectoryLevel {
 // The files of `directory` that match `mask` and its visible subdirectories, each in
 // NameLess order. A link to a directory is no subdirectory here, so a walk that descends
 // into them cannot loop through a link. With `followLink` false, a `directory` that is a
-// link itself (one that replaced a subdirectory since its parent was read) is refused, not
-// followed. Raises Error naming the directory when it cannot be read.
+// link itself (one that replaced a subdirectory since its parent was read) is refused as
+// "Not a directory", not followed. Raises Error naming the directory when it cannot be read.
 DirectoryLevel ReadDirectoryLevel(const std::string& directory, std::string_view mask,
                                   bool followLink);
 
