@@ -316,5 +316,32 @@ TEST_F(ListerTree, Files0FromReadsTheNamesFindPrints) {
     ::close(input);
 }
 
+// A bind mount of a directory below itself would make the walk endless: the directory met
+// again is reported and not entered. The mount lives in a mount namespace of its own, so
+// nothing outlives the test.
+TEST(ListerTreeMounts, DirectoryMountedBelowItselfIsNotEnteredAgain) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+    const TempDir temp;
+    temp.MakeDir("tree/a/b");
+    temp.Write("tree/a/x.img", ByteBuilder().Filler(20).FullTable("X").String());
+    const ProcessResult result =
+        RunProcess("unshare",
+                   {"--mount", "--propagation", "private", "sh", "-c",
+                    "mount --bind tree tree/a/b 2>/dev/null || exit 125; exec \"$0\" -r "
+                    "--format=csv tree",
+                    ListerExe},
+                   ProcessSetup{temp.Path()});
+    if (result.ExitedWith(125) || (result.ExitedWith(1) && result.err.starts_with("unshare"))) {
+        GTEST_SKIP() << "cannot mount here: " << result.err;
+    }
+    EXPECT_TRUE(result.ExitedWith(1)) << "status " << result.status;
+    std::string rows = "path,system,slot,name\r\n";
+    for (int j = 1; j <= 32; ++j) {
+        rows += "tree/a/x.img,A," + std::to_string(j) + "," + ByteBuilder::Name("X", j) + "\r\n";
+    }
+    EXPECT_EQ(result.out, rows);
+    EXPECT_EQ(result.err, "nametables-list: 'tree/a/b': file system loop detected\n");
+}
+
 }  // namespace
 }  // namespace nametables::testing
