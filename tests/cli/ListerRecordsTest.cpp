@@ -320,5 +320,19 @@ TEST(ListerRecords, VanishedFileOfADirectoryIsSkippedSilently) {
     EXPECT_EQ(reports, std::vector<std::string>{temp / "gone.img: No such file or directory"});
 }
 
+// The system reads a path only up to a NUL byte, so a path holding one would name another
+// file: it is refused in its turn, like any path that cannot be listed.
+TEST(ListerRecords, PathHoldingNulIsRefused) {
+    const ListerFixture fixture;
+    const std::string beta = fixture.DataFile("beta.img");
+    const std::vector<ListedFile> files =
+        ListInputs(OperandsOf({beta + std::string("\0/x", 3), beta}), WalkOptions{});
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_TRUE(files[0].problem.has_value());
+    EXPECT_EQ(files[0].problem->reason(), "a path cannot hold a NUL byte");
+    EXPECT_FALSE(files[1].problem.has_value());
+    EXPECT_EQ(files[1].path, beta);
+}
+
 }  // namespace
 }  // namespace nametables::testing
