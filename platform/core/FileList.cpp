@@ -171,8 +171,9 @@ void SortByName(std::vector<std::string>& names) {
 class DirectoryReader {
 public:
     explicit DirectoryReader(const std::string& path, bool followLink = true) : path_(path) {
-        const int fd = ::open(path.c_str(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+        // As opendir(3) opens, and with O_NOFOLLOW when a link must not be followed.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC |
+                                                (followLink ? 0 : O_NOFOLLOW));
         if (fd < 0) throw Error(path_, errno);
         dir_ = ::fdopendir(fd);
         if (dir_ == nullptr) {
