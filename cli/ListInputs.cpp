@@ -81,7 +81,7 @@ std::vector<ListedFile> ListInputs(const std::vector<Operand>& operands, const W
     return files;
 }
 
-std::optional<FileContents> ScanListedFile(const ListedFile& file, const ReportError& report) {
+std::optional<FileContents> ScanInput(const ListedFile& file, const ReportError& report) {
     try {
         return ScanContents(file.path);
     } catch (const Error& error) {

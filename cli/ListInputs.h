@@ -44,6 +44,6 @@ using ReportError = std::function<void(const Error&)>;
 // The tables of `file`, or nothing when it cannot be scanned: that is reported, unless a
 // file of a directory's list has vanished since the list was read, which is skipped
 // silently.
-std::optional<FileContents> ScanListedFile(const ListedFile& file, const ReportError& report);
+std::optional<FileContents> ScanInput(const ListedFile& file, const ReportError& report);
 
 }  // namespace nametables

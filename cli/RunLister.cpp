@@ -83,11 +83,10 @@ int RunLister(const ListerOptions& options) {
                 report(*file.problem);
                 continue;
             }
-            const std::optional<FileContents> contents =
-                ScanListedFile(file, [&](const Error& error) {
-                    report(error);
-                    AppendFileFailure(out.Buffer(), file.path, error, style);
-                });
+            const std::optional<FileContents> contents = ScanInput(file, [&](const Error& error) {
+                report(error);
+                AppendFileFailure(out.Buffer(), file.path, error, style);
+            });
             if (contents) AppendFileRecord(out.Buffer(), file.path, *contents, style);
             out.WriteIfFull();
         }

@@ -331,10 +331,10 @@ TEST(ListerRecords, VanishedFileOfADirectoryIsSkippedSilently) {
     std::vector<std::string> reports;
     const ReportError report = [&reports](const Error& error) { reports.push_back(error.what()); };
 
-    EXPECT_FALSE(ScanListedFile({temp / "gone.img", true, std::nullopt}, report));
+    EXPECT_FALSE(ScanInput({temp / "gone.img", true, std::nullopt}, report));
     EXPECT_TRUE(reports.empty());
 
-    EXPECT_FALSE(ScanListedFile({temp / "gone.img", false, std::nullopt}, report));
+    EXPECT_FALSE(ScanInput({temp / "gone.img", false, std::nullopt}, report));
     EXPECT_EQ(reports, std::vector<std::string>{temp / "gone.img: No such file or directory"});
 }
 

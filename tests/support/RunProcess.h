@@ -21,7 +21,7 @@ namespace nametables::testing {
 // How a child process is started. Descriptors left at -1 are captured.
 struct ProcessSetup {
     std::string workingDirectory;  // empty: the test's own
-    int stdinFd = -1;              // -1: /dev/null
+    int stdinFd = -1;              // -1: standard input from /dev/null
     int stdoutFd = -1;
     int stderrFd = -1;
     std::optional<mode_t> umask;           // the child's umask, when set
@@ -67,7 +67,7 @@ inline std::string ReadCaptured(int fd) {
 }
 
 // Starts `program` (searched in PATH when it has no "/") with `args`, standard input from
-// /dev/null unless set, the signals a test might have changed back at their defaults.
+// /dev/null, the signals a test might have changed back at their defaults.
 inline StartedProcess StartProcess(const std::string& program, const std::vector<std::string>& args,
                                    const ProcessSetup& setup = {}) {
     StartedProcess started;
