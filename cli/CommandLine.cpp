@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/TerminalText.h"
+#include "platform/core/Version.h"
 
 namespace nametables {
 
@@ -216,6 +217,6 @@ std::string HelpText() {
            "failed, 2 for a wrong command line.\n";
 }
 
-std::string VersionText() { return "nametables-list " NAMETABLES_VERSION "\n"; }
+std::string VersionText() { return "nametables-list " NAMETABLES_VERSION "\nLicense: MIT\n"; }
 
 }  // namespace nametables

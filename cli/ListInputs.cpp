@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
+#include "contents/ScanContents.h"
+#include "listing/FileRecord.h"
 #include "platform/core/FileList.h"
 #include "platform/core/Paths.h"
 
@@ -49,7 +52,7 @@ public:
         ancestors_.pop_back();
     }
 
-    void Problem(const Error& error) { files_.push_back(ListedFile{error.path(), false, error}); }
+    void Problem(const Error& error) { files_.push_back(ListedFile{error.Path(), false, error}); }
 
 private:
     using Identity = std::pair<dev_t, ino_t>;
@@ -83,10 +86,10 @@ std::vector<ListedFile> ListInputs(const std::vector<Operand>& operands, const W
 
 std::optional<FileContents> ScanInput(const ListedFile& file, const ReportError& report) {
     try {
-        return ScanContents(file.path);
+        // Only a file of a directory's list may have vanished without a word.
+        return file.fromDirectory ? ScanListedFile(file.path) : ScanContents(file.path);
     } catch (const Error& error) {
-        // Asking only after a failure spares every other file a second stat.
-        if (!(file.fromDirectory && !FileExists(file.path))) report(error);
+        report(error);
         return std::nullopt;
     }
 }

@@ -2,9 +2,9 @@
 
 #include "cli/TerminalText.h"
 #include "listing/CsvRecords.h"
+#include "listing/FileRecord.h"
 #include "listing/JsonLinesRecords.h"
 #include "listing/WriteListing.h"
-#include "platform/core/Paths.h"
 
 namespace nametables {
 
@@ -20,20 +20,16 @@ ListingColumns ColumnsOf(const FileContents& contents) {
 
 void AppendRecord(std::string& out, std::string_view path, const FileContents& contents,
                   const RecordStyle& style) {
-    const ListingColumns columns = ColumnsOf(contents);
     switch (style.format) {
-        case OutputFormat::Text: {
-            std::string caption(CaptionPrefix);
-            caption += ' ';
-            caption += style.fullPath ? path : std::string_view(FileNamePart(path));
-            WriteListing(out, caption, columns);
+        case OutputFormat::Text:
+            WriteFileRecord(out, path, contents,
+                            style.fullPath ? CaptionName::WholePath : CaptionName::FileNamePart);
             break;
-        }
         case OutputFormat::Csv:
-            WriteCsvRecord(out, path, columns);
+            WriteCsvRecord(out, path, ColumnsOf(contents));
             break;
         case OutputFormat::JsonLines:
-            WriteJsonLinesRecord(out, path, columns);
+            WriteJsonLinesRecord(out, path, ColumnsOf(contents));
             break;
     }
 }
@@ -67,7 +63,7 @@ void AppendFileFailure(std::string& out, std::string_view path, const Error& err
     if (style.format != OutputFormat::JsonLines) return;
     WriteJsonLinesFailure(out,
                           style.terminal ? PathControlsAsQuestionMarks(path) : std::string(path),
-                          error.reason());
+                          error.Reason());
 }
 
 }  // namespace nametables

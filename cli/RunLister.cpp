@@ -40,8 +40,8 @@ void ReportLine(std::string_view message) {
 // "nametables-list: 'PATH': reason", the file named as QuoteName shows it. Standard output
 // is no file name and goes unquoted.
 void ReportProblem(const Error& error, bool aboutStandardOutput = false) {
-    ReportLine((aboutStandardOutput ? error.path() : QuoteName(error.path())) + ": " +
-               error.reason());
+    ReportLine((aboutStandardOutput ? error.Path() : QuoteName(error.Path())) + ": " +
+               error.Reason());
 }
 
 // Text for standard output (--help, --version), with write errors reported.
@@ -52,7 +52,7 @@ int PrintToStandardOutput(const std::string& text) {
         out.Finish();
         return ExitListed;
     } catch (const OutputError& error) {
-        if (error.errnum() != EPIPE) ReportProblem(error, true);
+        if (error.Errnum() != EPIPE) ReportProblem(error, true);
         return ExitFailed;
     }
 }
@@ -94,7 +94,7 @@ int RunLister(const ListerOptions& options) {
     } catch (const OutputError& error) {
         // A reader that went away wants no more and no complaint (when SIGPIPE is
         // ignored; by default it has ended the process already).
-        if (error.errnum() != EPIPE) ReportProblem(error, !options.output);
+        if (error.Errnum() != EPIPE) ReportProblem(error, !options.output);
         return ExitFailed;
     } catch (const Error& error) {
         ReportProblem(error);

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <string>
 
+#include "platform/core/Version.h"
 #include "platform/qt/ErrorBox.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/InputHold.h"

@@ -347,7 +347,7 @@ TEST(ListerRecords, PathHoldingNulIsRefused) {
         ListInputs(OperandsOf({beta + std::string("\0/x", 3), beta}), WalkOptions{});
     ASSERT_EQ(files.size(), 2u);
     ASSERT_TRUE(files[0].problem.has_value());
-    EXPECT_EQ(files[0].problem->reason(), "a path cannot hold a NUL byte");
+    EXPECT_EQ(files[0].problem->Reason(), "a path cannot hold a NUL byte");
     EXPECT_FALSE(files[1].problem.has_value());
     EXPECT_EQ(files[1].path, beta);
 }
