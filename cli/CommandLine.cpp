@@ -129,6 +129,6 @@ std::string HelpText() {
            "failed, 2 for a wrong command line.\n";
 }
 
-std::string VersionText() { return "nametables-list " NAMETABLES_VERSION "\n"; }
+std::string VersionText() { return "nametables-list " NAMETABLES_VERSION "\nLicense: MIT\n"; }
 
 }  // namespace nametables

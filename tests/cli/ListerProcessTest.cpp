@@ -55,7 +55,7 @@ TEST(ListerCommandLine, UsageErrorWritesNothing) {
 TEST(ListerCommandLine, VersionAndHelp) {
     ProcessResult result = RunLister({"--version"});
     EXPECT_TRUE(result.ExitedWith(0));
-    EXPECT_EQ(result.out, "nametables-list " NAMETABLES_VERSION "\n");
+    EXPECT_EQ(result.out, "nametables-list " NAMETABLES_VERSION "\nLicense: MIT\n");
     EXPECT_EQ(result.err, "");
 
     for (const char* help : {"--help", "-h", "--he"}) {
