@@ -5,6 +5,7 @@
 
 #include "contents/ScanContents.h"
 #include "listing/ListingFile.h"
+#include "platform/core/FileStream.h"
 #include "platform/core/Paths.h"
 #include "platform/qt/Application.h"
 #include "settings/SettingsFile.h"
@@ -133,7 +134,9 @@ void TForm1::dlbChange() { flb.SetDirectory(dlb.Directory()); }
 void TForm1::dcbChange() { dlb.SetDrive(dcb.Drive()); }
 
 bool TForm1::LoadContents(const std::string& path) {
-    if (!FileExists(path)) return false;
+    // The scan's own stat tells a file that is gone: the file is stat'ed once.
+    const FileStatus status(path);
+    if (status.Missing()) return false;
 
     const std::array<TListBox*, TablesPerFile> columns{&lb1, &lb2, &lb3, &lb4};
     lbl.SetCaption("Busy");
@@ -141,7 +144,7 @@ bool TForm1::LoadContents(const std::string& path) {
         // Paint "Busy" before the scan. An export lets events through only now and then.
         if (!exporting_ || exportPacer_.Due()) Application().ProcessMessages();
         for (TListBox* column : columns) column->Items().Clear();
-        const FileContents contents = ScanContents(path);
+        const FileContents contents = ScanContents(path, status);
         for (std::size_t k = 0; k < contents.size(); ++k) {
             columns[k]->Items().Assign({contents[k].begin(), contents[k].end()});
         }

@@ -1,10 +1,28 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace nametables {
+
+// The stat(2) that opening a file starts with, made ahead of the opening: one call tells a
+// file that is missing (ENOENT or ENOTDIR: nothing there, or a dangling link) from one that
+// TFileStream will open or refuse. Never raises.
+class FileStatus {
+public:
+    explicit FileStatus(const std::string& path);
+
+    bool Missing() const noexcept;
+
+private:
+    friend class TFileStream;
+
+    int errnum_ = 0;  // 0 when the stat succeeded
+    mode_t mode_ = 0;
+};
 
 // A data file opened for reading only, owned for the object's lifetime.
 //
@@ -16,6 +34,8 @@ namespace nametables {
 class TFileStream {
 public:
     explicit TFileStream(std::string path);
+    // Opens after the stat taken ahead (of the same path): refuses what that stat refuses.
+    TFileStream(std::string path, const FileStatus& status);
     ~TFileStream();
 
     TFileStream(const TFileStream&) = delete;
@@ -32,6 +52,8 @@ public:
     std::size_t Read(void* buffer, std::size_t count);
 
 private:
+    void Open(const FileStatus& status);
+
     std::string path_;
     int fd_ = -1;
     std::uint64_t size_ = 0;      // from fstat at open
