@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/core/Version.h"
+
 namespace nametables {
 
 namespace {

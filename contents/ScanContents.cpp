@@ -74,24 +74,11 @@ FileContents ScanBytes(std::span<const std::uint8_t> bytes) {
     return result;
 }
 
-namespace {
-
-FileContents ScanStream(TFileStream& file) {
+FileContents ScanContents(const std::string& path) {
+    TFileStream file(path);
     std::uint8_t buffer[ScanWindow];
     const std::size_t got = file.Read(buffer, sizeof buffer);
     return ScanBytes(std::span<const std::uint8_t>(buffer, got));
-}
-
-}  // namespace
-
-FileContents ScanContents(const std::string& path) {
-    TFileStream file(path);
-    return ScanStream(file);
-}
-
-FileContents ScanContents(const std::string& path, const FileStatus& status) {
-    TFileStream file(path, status);
-    return ScanStream(file);
 }
 
 }  // namespace nametables

@@ -9,8 +9,6 @@
 
 namespace nametables {
 
-class FileStatus;
-
 // The three bytes that follow every name table in a data file.
 inline constexpr std::array<std::uint8_t, 3> SystemMarker{0x00, 0xFD, 0x00};
 
@@ -39,9 +37,5 @@ FileContents ScanBytes(std::span<const std::uint8_t> bytes);
 // them. Raises Error naming the path and the reason when the file is missing, is not a
 // regular file or cannot be read; the file is closed in every case.
 FileContents ScanContents(const std::string& path);
-
-// The same after the stat taken ahead (FileStatus), so that whoever asked whether the file
-// is there does not stat it twice.
-FileContents ScanContents(const std::string& path, const FileStatus& status);
 
 }  // namespace nametables

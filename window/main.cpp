@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Version.h"
 #include "platform/qt/Application.h"
 #include "settings/SettingsFile.h"
 #include "window/Unit1.h"

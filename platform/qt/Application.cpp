@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/Version.h"
 #include "platform/qt/ErrorBox.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/InputHold.h"

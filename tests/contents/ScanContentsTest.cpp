@@ -19,7 +19,6 @@
 #include "TempDir.h"
 #include "contents/ScanContents.h"
 #include "platform/core/Error.h"
-#include "platform/core/FileStream.h"
 
 namespace nametables {
 namespace {
@@ -79,22 +78,18 @@ TEST(ScanContentsErrors, PathsThatAreNoRegularFileRaiseNamingPathAndReason) {
         << std::strerror(errno);
     ::close(listener);
 
-    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
-
     struct Case {
         const char* what;
         std::string path;
         const char* reason;
-        bool missing;  // what the stat taken ahead tells
     };
     const Case cases[] = {
-        {"missing file", dir / "missing.dat", "No such file or directory", true},
-        {"dangling link", dir / "dangling", "No such file or directory", true},
-        {"path under a regular file", regular + "/inner.dat", "Not a directory", true},
-        {"directory", dir.MakeDir("folder"), "Is a directory", false},
-        {"FIFO without a writer", fifo, "not a regular file", false},
-        {"character device", "/dev/null", "not a regular file", false},
-        {"socket", socketPath, "not a regular file", false},
+        {"missing file", dir / "missing.dat", "No such file or directory"},
+        {"path under a regular file", regular + "/inner.dat", "Not a directory"},
+        {"directory", dir.MakeDir("folder"), "Is a directory"},
+        {"FIFO without a writer", fifo, "not a regular file"},
+        {"character device", "/dev/null", "not a regular file"},
+        {"socket", socketPath, "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,33 +97,8 @@ TEST(ScanContentsErrors, PathsThatAreNoRegularFileRaiseNamingPathAndReason) {
         // the alarm ends the test program instead of hanging it.
         ::alarm(30);
         ExpectScanError(c.path, c.reason);
-        // With the stat taken ahead: the same error, and "missing" only where nothing is.
-        const FileStatus status(c.path);
-        EXPECT_EQ(status.Missing(), c.missing);
-        testing::ExpectError([&] { ScanContents(c.path, status); }, c.path, c.reason);
         ::alarm(0);
     }
-}
-
-// Between the stat taken ahead and the scan the file may change: the scan goes by what it
-// finds when it opens the file.
-TEST(ScanContentsErrors, FileChangedAfterTheStatTakenAheadIsScannedAsItIsNow) {
-    TempDir dir;
-    const std::string path = dir.Write("a.dat", ByteBuilder().FullTable("A").String());
-    const FileStatus regular(path);
-    ASSERT_FALSE(regular.Missing());
-    EXPECT_EQ(ScanContents(path, regular).size(), 1u);
-
-    dir.Write("a.dat", ByteBuilder().FullTable("A").FullTable("B").String());
-    EXPECT_EQ(ScanContents(path, regular).size(), 2u);
-
-    ASSERT_EQ(::unlink(path.c_str()), 0);
-    testing::ExpectError([&] { ScanContents(path, regular); }, path, "No such file or directory");
-
-    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << std::strerror(errno);
-    ::alarm(30);  // a FIFO opened without O_NONBLOCK would wait for a writer
-    testing::ExpectError([&] { ScanContents(path, regular); }, path, "not a regular file");
-    ::alarm(0);
 }
 
 TEST(ScanContents, ClosesTheFileWhetherItSucceedsOrFails) {

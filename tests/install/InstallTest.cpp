@@ -12,6 +12,7 @@
 
 #include "RunProcess.h"
 #include "TempDir.h"
+#include "platform/core/Version.h"
 
 namespace nametables::testing {
 namespace {
