@@ -324,13 +324,15 @@ TEST(ListerTreeMounts, DirectoryMountedBelowItselfIsNotEnteredAgain) {
     const TempDir temp;
     temp.MakeDir("tree/a/b");
     temp.Write("tree/a/x.img", ByteBuilder().Filler(20).FullTable("X").String());
+    ProcessSetup inTemp;
+    inTemp.workingDirectory = temp.Path();
     const ProcessResult result =
         RunProcess("unshare",
                    {"--mount", "--propagation", "private", "sh", "-c",
                     "mount --bind tree tree/a/b 2>/dev/null || exit 125; exec \"$0\" -r "
                     "--format=csv tree",
                     ListerExe},
-                   ProcessSetup{temp.Path()});
+                   inTemp);
     if (result.ExitedWith(125) || (result.ExitedWith(1) && result.err.starts_with("unshare"))) {
         GTEST_SKIP() << "cannot mount here: " << result.err;
     }
