@@ -1,12 +1,14 @@
 #include "window/Unit1.h"
 
 #include <array>
+#include <chrono>
 #include <exception>
 
 #include "contents/ScanContents.h"
 #include "listing/FileRecord.h"
 #include "listing/ListingFile.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ReadAhead.h"
 #include "platform/qt/Application.h"
 #include "settings/SettingsFile.h"
 
@@ -186,14 +188,28 @@ void TForm1::ExportListing(ListingFile& listing) {
         }
     } endOfWalk{*this};
 
-    std::string record;
     const int count = flb.Items().Count();
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) paths.push_back(JoinPath(flb.Directory(), flb.Items()[i]));
+    // On a cold disk the next files are asked for while this one is shown.
+    ReadAhead readAhead(paths, ScanWindow);
+
+    std::string record;
     for (int i = 0; i < count; ++i) {
         flb.SetItemIndex(i);
         // The record holds what the window now shows; a file gone since the list was read
         // shows nothing new and gets none.
-        const std::string path = flb.FileName();
-        if (const std::optional<FileContents> shown = ShowFile(path)) {
+        const std::string& path = paths[static_cast<std::size_t>(i)];
+        // How long the file took to read: the time spent letting events through is not the
+        // disk's.
+        const auto start = std::chrono::steady_clock::now();
+        const auto yieldedBefore = Application().Yields().time;
+        const std::optional<FileContents> shown = ShowFile(path);
+        const auto yielded = Application().Yields().time - yieldedBefore;
+        readAhead.Reached(static_cast<std::size_t>(i),
+                          std::chrono::steady_clock::now() - start - yielded);
+        if (shown) {
             record.clear();
             WriteFileRecord(record, path, *shown);
             listing.AppendRecord(record);
