@@ -60,6 +60,8 @@ double TimeExport(TForm1& form, const std::string& listPath, std::size_t expecte
     const Clock::time_point start = Clock::now();
     Application().Dispatch([&form] { form.Button2Click(); });
     const Clock::time_point end = Clock::now();
+    if (form.flb.Items().Count() != static_cast<int>(CorpusFiles))
+        Fail("the file list does not hold the corpus alone");
     if (form.flb.ItemIndex() != static_cast<int>(CorpusFiles) - 1)
         Fail("the export did not end on the last file");
     struct stat info {};
@@ -78,8 +80,9 @@ int Run() {
     const std::string listPath = corpusDir / "LIST.TXT";
     const std::string floorListPath = own / "FLOOR.TXT";
 
-    // The window starts in the corpus directory, so the file list holds the corpus (LIST.TXT
-    // does not exist yet, and the list is not read again).
+    // The window starts in the corpus directory with a mask that matches the corpus alone:
+    // the file list follows its directory, so LIST.TXT would join it after the first export.
+    own.Write("CONFIG.INI", "[Path]\r\nMask=*.dat\r\n");
     TForm1& form = OpenWindow(corpusDir.Path(), own / "CONFIG.INI");
     Settle();
     if (form.flb.Items().Count() != static_cast<int>(CorpusFiles))

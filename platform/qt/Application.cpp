@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <cerrno>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Error.h"
 #include "platform/qt/DrawnText.h"
@@ -28,8 +31,14 @@ void ShowErrorBox(const std::string& message) {
 
 TApplication& Application() { return *theApplication; }
 
+struct TApplication::AfterHandlerQueue {
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> actions;
+};
+
 TApplication::TApplication(int& argc, char** argv)
-    : errorReport_(ShowErrorBox), volumeFactory_(MakeMountInfoVolumes) {
+    : errorReport_(ShowErrorBox),
+      volumeFactory_(MakeMountInfoVolumes),
+      afterHandlers_(std::make_unique<AfterHandlerQueue>()) {
     if (QApplication::instance() == nullptr) {
         ownQApplication_ = std::make_unique<QApplication>(argc, argv);
     }
@@ -100,10 +109,19 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
         inputHold_->Deliver();
     }
     dropAtEnd_ = false;
+    auto after = std::move(afterHandlers_->actions);
+    afterHandlers_->actions.clear();
+    for (auto& [context, action] : after) {
+        if (context) QMetaObject::invokeMethod(context, std::move(action), Qt::QueuedConnection);
+    }
     if (failed) ShowError(error);
 
     // A close request that came while the handler ran is acted on now.
     if (mainForm_ && mainForm_->CloseRequested()) mainForm_->Close();
+}
+
+void TApplication::AfterHandlers(QObject* context, std::function<void()> action) {
+    afterHandlers_->actions.emplace_back(context, std::move(action));
 }
 
 void TApplication::ShowError(const std::string& message) {

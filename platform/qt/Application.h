@@ -8,6 +8,7 @@
 #include "platform/core/Volumes.h"
 
 class QApplication;
+class QObject;
 
 namespace nametables {
 
@@ -71,6 +72,10 @@ public:
     // True while a handler runs.
     bool InHandler() const noexcept { return depth_ > 0; }
 
+    // Runs `action` once the outermost handler has returned, after the input held during
+    // it (so a held click acts on what the user saw). Dropped when `context` goes first.
+    void AfterHandlers(QObject* context, std::function<void()> action);
+
     // Asks that the input held during the current handler be dropped when it returns.
     void DropHeldInputAtEnd() noexcept { dropAtEnd_ = true; }
 
@@ -99,6 +104,8 @@ private:
     ErrorReport errorReport_;
     VolumeFactory volumeFactory_;
     YieldStatistics yields_;
+    struct AfterHandlerQueue;
+    std::unique_ptr<AfterHandlerQueue> afterHandlers_;
     int depth_ = 0;           // handlers running, the outermost counting 1
     bool dropAtEnd_ = false;  // drop held input when the outermost handler returns
 };

@@ -62,6 +62,8 @@ void TControl::SetFont(const TFont& font) {
 bool TControl::Enabled() const { return widget_->isEnabled(); }
 void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
 
+void TControl::Reread(bool) {}
+
 void TControl::Fire(const std::function<void()>& handler) {
     if (handler) Application().Dispatch(handler);
 }

@@ -45,6 +45,11 @@ public:
     bool Enabled() const;
     void SetEnabled(bool enabled);
 
+    // Reads again from the file system what the control shows (its directory, the drives),
+    // keeping its selection where it is still shown and running no handler. A place that
+    // cannot be read shows empty; with `reportErrors` (F5) its error is raised too.
+    virtual void Reread(bool reportErrors);
+
     // The Qt widget, for tests and screenshots.
     QWidget* Widget() const noexcept { return widget_; }
 

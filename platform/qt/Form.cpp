@@ -1,11 +1,14 @@
 #include "platform/qt/Form.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QWidget>
 #include <algorithm>
+#include <exception>
 
 #include "platform/core/Paths.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/DirectoryWatch.h"
 #include "platform/qt/DrawnText.h"
 #include "platform/qt/Drives.h"
 #include "platform/qt/Fonts.h"
@@ -18,6 +21,15 @@ public:
     explicit FormWidget(TForm& form) : form_(form) {}
 
 protected:
+    // F5, wherever the focus is (no control takes it), reads the lists again.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+            Application().Dispatch([this] { form_.RereadControls(true); });
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
     void closeEvent(QCloseEvent* event) override {
         if (form_.CloseEventAllowed()) {
             event->accept();
@@ -32,12 +44,26 @@ private:
 
 TForm::TForm()
     : widget_(std::make_unique<FormWidget>(*this)),
-      drives_(std::make_unique<DriveState>(Application().MakeVolumeSource(), CurrentDirectory())) {
+      drives_(std::make_unique<DriveState>(Application().MakeVolumeSource(), CurrentDirectory())),
+      mountPacer_(std::make_unique<RereadPacer>([this] { RereadControls(false); })),
+      mountWatch_(std::make_unique<MountWatch>([this] { mountPacer_->Notice(); })) {
     widget_->setBackgroundRole(QPalette::Window);
     widget_->setAutoFillBackground(true);
 }
 
 TForm::~TForm() = default;
+
+void TForm::RereadControls(bool reportErrors) {
+    std::exception_ptr first;
+    for (TControl* control : std::vector<TControl*>(controls_)) {
+        try {
+            control->Reread(reportErrors);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
+}
 
 QWidget* TForm::Widget() const { return widget_.get(); }
 

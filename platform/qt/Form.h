@@ -13,6 +13,8 @@ namespace nametables {
 
 class FormWidget;
 class DriveState;
+class MountWatch;
+class RereadPacer;
 
 // A top-level window. Controls are created with the form as their parent and live as long
 // as it does.
@@ -50,6 +52,11 @@ public:
     // The drives and their current directories, shared by the form's browse controls.
     DriveState& Drives() const { return *drives_; }
 
+    // Reads again what every control shows (F5 does this, reporting errors; a mount or an
+    // unmount does it silently). Runs no handler; the first error is raised after every
+    // control has been read.
+    void RereadControls(bool reportErrors);
+
 private:
     friend class TApplication;
     friend class FormWidget;
@@ -64,6 +71,8 @@ private:
 
     std::unique_ptr<FormWidget> widget_;
     std::unique_ptr<DriveState> drives_;
+    std::unique_ptr<RereadPacer> mountPacer_;
+    std::unique_ptr<MountWatch> mountWatch_;
     std::vector<TControl*> controls_;  // in creation order; owned by the derived form
     std::string caption_;
     bool closeRequested_ = false;
