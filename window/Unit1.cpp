@@ -80,6 +80,7 @@ TForm1::TForm1(TForm1Options options)
     dlb.OnChange = [this] { dlbChange(); };
     dcb.OnChange = [this] { dcbChange(); };
     Button2.OnClick = [this] { Button2Click(); };
+    OnDropPath = [this](const std::string& path) { OpenPath(path); };
 }
 
 TForm1::~TForm1() = default;

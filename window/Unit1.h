@@ -50,6 +50,11 @@ public:
     void dcbChange();
     void Button2Click();
 
+    // Opens a file or folder as the user would pick it: its drive, its directory, then the
+    // file. A file the list does not show leaves nothing selected and raises Error; so
+    // does a path that does not exist, before anything changes.
+    void OpenPath(const std::string& path);
+
     // Shows the tables of the file at `path` in the columns. Returns false, changing
     // nothing, when no file exists there.
     bool LoadContents(const std::string& path);

@@ -7,6 +7,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +24,29 @@ namespace nametables {
 namespace {
 
 TApplication* theApplication = nullptr;
+
+// While Qt opens its platform: the first complaint of the platform layer, kept so that a
+// failure (no display, a display that does not answer) is told in one line.
+QtMessageHandler previousMessageHandler = nullptr;
+std::string firstPlatformComplaint;
+
+void StartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const std::string text = message.toStdString();
+    if (type == QtFatalMsg) {
+        // Qt would abort here; the program ends as one that cannot start.
+        const std::string reason = firstPlatformComplaint.empty() ? text.substr(0, text.find('\n'))
+                                                                  : firstPlatformComplaint;
+        std::fprintf(stderr, "nametables: cannot show the window: %s\n", reason.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (context.category != nullptr && std::strncmp(context.category, "qt.qpa", 6) == 0) {
+        if (firstPlatformComplaint.empty())
+            firstPlatformComplaint = text.substr(0, text.find('\n'));
+        return;
+    }
+    if (previousMessageHandler != nullptr) previousMessageHandler(type, context, message);
+}
 
 void ShowErrorBox(const std::string& message) {
     QWidget* parent = QApplication::activeWindow();
@@ -40,7 +66,9 @@ TApplication::TApplication(int& argc, char** argv)
       volumeFactory_(MakeMountInfoVolumes),
       afterHandlers_(std::make_unique<AfterHandlerQueue>()) {
     if (QApplication::instance() == nullptr) {
+        previousMessageHandler = qInstallMessageHandler(StartupMessage);
         ownQApplication_ = std::make_unique<QApplication>(argc, argv);
+        qInstallMessageHandler(previousMessageHandler);
     }
     inputHold_ = std::make_unique<InputHold>();
     theApplication = this;

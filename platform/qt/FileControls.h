@@ -25,6 +25,9 @@ public:
     // that is not a drive raises Error naming it.
     void SetDrive(const std::string& drive);
 
+    // The drive that holds the directory (empty when none does).
+    std::string DriveOf(const std::string& directory) const;
+
     std::function<void()> OnChange;
 
     // The list follows mounts and unmounts; the selected drive stays (the directory list

@@ -1,7 +1,11 @@
 #include "platform/qt/Form.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QWidget>
 #include <algorithm>
 #include <exception>
@@ -30,6 +34,19 @@ protected:
         QWidget::keyPressEvent(event);
     }
 
+    // One local file or folder can be dropped, when no handler runs.
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (DroppedPath(*event).empty() || Application().InHandler()) return;
+        event->acceptProposedAction();
+    }
+
+    void dropEvent(QDropEvent* event) override {
+        const std::string path = DroppedPath(*event);
+        if (path.empty() || Application().InHandler() || !form_.OnDropPath) return;
+        event->acceptProposedAction();
+        Application().Dispatch([this, path] { form_.OnDropPath(path); });
+    }
+
     void closeEvent(QCloseEvent* event) override {
         if (form_.CloseEventAllowed()) {
             event->accept();
@@ -39,6 +56,17 @@ protected:
     }
 
 private:
+    // The path of the one local file a drop carries, as bytes (a name that is not UTF-8
+    // comes percent-encoded in the URL); empty for anything else.
+    static std::string DroppedPath(const QDropEvent& event) {
+        const QMimeData* data = event.mimeData();
+        if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+        const QUrl url = data->urls().front();
+        if (!url.isLocalFile()) return {};
+        return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+            .toStdString();
+    }
+
     TForm& form_;
 };
 
@@ -49,6 +77,7 @@ TForm::TForm()
       mountWatch_(std::make_unique<MountWatch>([this] { mountPacer_->Notice(); })) {
     widget_->setBackgroundRole(QPalette::Window);
     widget_->setAutoFillBackground(true);
+    widget_->setAcceptDrops(true);
 }
 
 TForm::~TForm() = default;

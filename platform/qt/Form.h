@@ -45,6 +45,8 @@ public:
 
     std::function<void()> OnCreate;
     std::function<void()> OnClose;
+    // A file or folder dropped on the window (its path as bytes); runs as a handler.
+    std::function<void(const std::string& path)> OnDropPath;
 
     // The Qt window, for tests and screenshots.
     QWidget* Widget() const;

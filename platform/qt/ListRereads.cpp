@@ -18,6 +18,10 @@ namespace nametables {
 
 void TDriveComboBox::Reread(bool) { Refill(); }
 
+std::string TDriveComboBox::DriveOf(const std::string& directory) const {
+    return drives_.DriveOf(directory);
+}
+
 void TDirectoryListBox::Reread(bool reportErrors) {
     auto* view = static_cast<QListView*>(Widget());
     const QModelIndex current = view->currentIndex();
