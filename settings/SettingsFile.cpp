@@ -17,6 +17,14 @@ namespace {
 constexpr std::string_view kFileName = "CONFIG.INI";
 constexpr std::string_view kSection = "Path";
 constexpr std::string_view kExecutableLink = "/proc/self/exe";
+// The keys whose values are used as paths.
+constexpr std::string_view kPathKeys[] = {"Drive", "Directory", "FileName"};
+
+bool IsPathKey(std::string_view key) {
+    for (const std::string_view pathKey : kPathKeys)
+        if (pathKey == key) return true;
+    return false;
+}
 
 std::string DirectoryOf(std::string_view path) {
     const auto slash = path.rfind('/');
@@ -148,12 +156,30 @@ SettingsFile::SettingsFile(std::string path, AtomicWriteFaults faults)
     : ini_(std::move(path), faults) {}
 
 std::string SettingsFile::ReadString(std::string_view key, std::string_view fallback) const {
-    return ini_.ReadString(kSection, key, fallback);
+    std::string value = ini_.ReadString(kSection, key, fallback);
+    // The system cuts a path at a NUL byte: such a value would name another place.
+    if (IsPathKey(key) && value.find('\0') != std::string::npos)
+        throw Error(Path(), std::string(key) + ": a path cannot hold a NUL byte");
+    return value;
 }
 
 void SettingsFile::WriteString(std::string_view key, std::string_view value) {
     CreateDirectories(DirectoryOf(Path()), Path());
     ini_.WriteString(kSection, key, value);
+}
+
+void SettingsFile::WriteStrings(std::initializer_list<KeyValue> values) {
+    std::string skipped;
+    for (const KeyValue& entry : values) {
+        if (!TIniFile::CanHoldValue(entry.value)) {
+            if (!skipped.empty()) skipped += ", ";
+            skipped += entry.key;
+            continue;
+        }
+        WriteString(entry.key, entry.value);
+    }
+    if (!skipped.empty())
+        throw Error(Path(), skipped + " not saved: a value cannot hold a line break");
 }
 
 }  // namespace nametables

@@ -107,9 +107,8 @@ void TForm1::ApplySettings() {
 void TForm1::FormClose() {
     if (options_.settingsPath.empty()) return;
     SettingsFile settings(options_.settingsPath);
-    settings.WriteString("Drive", dcb.Drive());
-    settings.WriteString("Directory", dlb.Directory());
-    settings.WriteString("FileName", flb.FileName());
+    settings.WriteStrings(
+        {{"Drive", dcb.Drive()}, {"Directory", dlb.Directory()}, {"FileName", flb.FileName()}});
 }
 
 void TForm1::flbChange() { ShowSelectedFile(); }

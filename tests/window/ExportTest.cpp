@@ -125,6 +125,18 @@ TEST_F(Export, ListsEveryFileAndEndsShowingTheLast) {
     EXPECT_TRUE(form.flb.Enabled());
 }
 
+// A file name holding CR LF would break the caption line and could forge the record of
+// another file, here real.img with evil's tables.
+TEST_F(Export, FileNameCannotForgeARecord) {
+    WriteTables("evil.img\r\n\r\n\r\nContent of  real.img", {"EVIL"});
+    Write("real.img", std::string(64, '.'));
+    TForm1& form = Open(data);
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), Record("evil.img??????Content of  real.img", {Names("EVIL")}) +
+                             Record("real.img", {}));
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(Export, ReplacesAnEarlierListing) {
     WriteTables("a.img", {"A"});
     TForm1& form = Open(data);

@@ -92,6 +92,86 @@ TEST_F(Settings, ValueThatCannotBeAppliedIsReportedAndTheWindowOpens) {
     }
 }
 
+TEST_F(Settings, StoredPathHoldingNulIsRefusedAndTheWindowOpens) {
+    using namespace std::string_literals;
+    root.MakeDir("data/t1");  // where "t1\0/etc" would lead if cut at the NUL
+    struct Case {
+        std::string name;
+        std::string config;
+        std::string key;
+    };
+    for (const Case& c : {
+             Case{"directory", "[Path]\r\nDirectory=t1\0/etc\r\n"s, "Directory"},
+             Case{"drive", "[Path]\r\nDrive=/\0/etc\r\nDirectory=t1\r\n"s, "Drive"},
+         }) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        StoreConfig(c.config);
+        TForm1& form = Open(data);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], ConfigPath() + ": " + c.key + ": a path cannot hold a NUL byte");
+        EXPECT_TRUE(form.Visible());
+        EXPECT_EQ(form.dcb.Drive(), "/");
+        EXPECT_EQ(form.dlb.Directory(), data);
+    }
+}
+
+TEST_F(Settings, ConfigLargerThanOneMebibyteIsReportedAndKept) {
+    StoreConfig("[Path]\r\nDirectory=/\r\n");
+    ASSERT_EQ(::truncate(ConfigPath().c_str(), 1024 * 1024 + 1), 0);
+    const std::string before = StoredConfig();
+
+    TForm1& form = Open(data);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], ConfigPath() + ": file too large");
+    EXPECT_EQ(form.dlb.Directory(), data);
+
+    form.Close();
+    EXPECT_FALSE(form.Visible());
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1], ConfigPath() + ": file too large");
+    EXPECT_EQ(StoredConfig(), before);
+}
+
+// A value with a line break cannot be stored; the keys that can are stored all the same.
+TEST_F(Settings, ValueWithLineBreakSkipsOnlyItsKeyAtClose) {
+    struct Case {
+        std::string name;
+        std::string drive;  // fed as a drive when not "/"
+        std::string start;
+        std::string file;  // a file to create, relative to root; empty: none
+        std::string stored;
+        std::string error;
+    };
+    const std::string volume = root.MakeDir("vol\nume");
+    const std::string lines = root.MakeDir("li\rnes");
+    for (const Case& c : {
+             Case{"file name", "/", data, "data/a\nb.img",
+                  "[Path]\r\nDrive=/\r\nDirectory=" + data + "\r\n",
+                  "FileName not saved: a value cannot hold a line break"},
+             Case{"directory", "/", lines, "li\rnes/a.img", "[Path]\r\nDrive=/\r\n",
+                  "Directory, FileName not saved: a value cannot hold a line break"},
+             Case{"drive, nothing selected", volume, volume, "", "[Path]\r\nFileName=\r\n",
+                  "Drive, Directory not saved: a value cannot hold a line break"},
+         }) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        std::filesystem::remove(ConfigPath());
+        drives = {"/"};
+        if (c.drive != "/") drives.push_back(c.drive);
+        if (!c.file.empty()) root.Write(c.file, "x");
+        TForm1& form = Open(c.start);
+        ASSERT_TRUE(errors.empty());
+        ASSERT_EQ(form.dcb.Drive(), c.drive);
+
+        form.Close();
+        EXPECT_FALSE(form.Visible());
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], ConfigPath() + ": " + c.error);
+        EXPECT_EQ(StoredConfig(), c.stored);
+    }
+}
+
 TEST_F(Settings, ClosingWithNothingSelectedStoresAnEmptyFileName) {
     StoreConfig("; kept\r\n[Other]\r\nKey=1\r\n[Path]\r\nMask=*.img\r\n");
     TForm1& form = Open(data);
