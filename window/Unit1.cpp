@@ -188,7 +188,7 @@ void TForm1::ExportListing(ListingFile& listing) {
             WriteListing(record, Caption(), Columns());
             listing.AppendRecord(record);
         }
-        if (CloseRequested()) break;
+        if (CloseRequested() || StopRequested()) break;
     }
     Application().ProcessMessages();  // the last file shown is painted
 }

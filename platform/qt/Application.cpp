@@ -71,6 +71,16 @@ TApplication::TApplication(int& argc, char** argv)
         qInstallMessageHandler(previousMessageHandler);
     }
     inputHold_ = std::make_unique<InputHold>();
+    inputHold_->SetImmediateKeys(
+        [this] {
+            if (mainForm_) mainForm_->stopRequested_ = true;
+        },
+        [this](QObject* receiver) {
+            // Typed in the window, not in a message box standing over it.
+            if (mainForm_ && static_cast<QWidget*>(receiver)->window() == mainForm_->Widget()) {
+                mainForm_->Close();
+            }
+        });
     theApplication = this;
 }
 
@@ -117,6 +127,7 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
 
     depth_ = 1;
     dropAtEnd_ = false;
+    if (mainForm_) mainForm_->stopRequested_ = false;
     inputHold_->Start();
     std::string error;
     bool failed = false;

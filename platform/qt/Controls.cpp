@@ -60,7 +60,18 @@ void TControl::SetFont(const TFont& font) {
 }
 
 bool TControl::Enabled() const { return widget_->isEnabled(); }
-void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+void TControl::SetEnabled(bool enabled) {
+    // A control disabled while it has the focus (the export button during an export) gets
+    // it back when it is enabled again.
+    if (!enabled && widget_->window()->focusWidget() == widget_) {
+        owner_.focusBeforeDisable_ = this;
+    }
+    widget_->setEnabled(enabled);
+    if (enabled && owner_.focusBeforeDisable_ == this) {
+        owner_.focusBeforeDisable_ = nullptr;
+        widget_->setFocus();
+    }
+}
 
 void TControl::Reread(bool) {}
 
@@ -89,6 +100,8 @@ void TLabel::SetAutoSize(bool autoSize) {
 
 TButton::TButton(TForm& owner, const std::string& name, const TBounds& bounds)
     : TControl(owner, new QPushButton(owner.Widget()), name, bounds) {
+    // Return and Enter press the button that has the focus.
+    static_cast<QPushButton*>(Widget())->setAutoDefault(true);
     QObject::connect(static_cast<QPushButton*>(Widget()), &QPushButton::clicked, Widget(),
                      [this] { Fire(OnClick); });
 }

@@ -110,6 +110,7 @@ bool TForm::Visible() const { return widget_->isVisible(); }
 void TForm::Close() { widget_->close(); }
 
 void TForm::Unregister(TControl& control) {
+    if (focusBeforeDisable_ == &control) focusBeforeDisable_ = nullptr;
     controls_.erase(std::remove(controls_.begin(), controls_.end(), &control), controls_.end());
 }
 

@@ -42,6 +42,9 @@ public:
     bool Visible() const;
     void Close();
     bool CloseRequested() const noexcept { return closeRequested_; }
+    // Escape was pressed while the running handler worked (an export stops after the
+    // current file). Cleared when the next outermost handler starts.
+    bool StopRequested() const noexcept { return stopRequested_; }
 
     std::function<void()> OnCreate;
     std::function<void()> OnClose;
@@ -78,6 +81,8 @@ private:
     std::vector<TControl*> controls_;  // in creation order; owned by the derived form
     std::string caption_;
     bool closeRequested_ = false;
+    bool stopRequested_ = false;
+    TControl* focusBeforeDisable_ = nullptr;  // gets the focus back when enabled again
 };
 
 }  // namespace nametables

@@ -288,5 +288,54 @@ TEST_F(Export, CommandLineListerWritesTheSameListing) {
     EXPECT_EQ(lister.out, exported);
 }
 
+TEST_F(Export, ReturnOnTheFocusedButtonExportsAndTheFocusComesBack) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    form.Button2.Widget()->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        std::filesystem::remove(data + "/LIST.TXT");
+        QTest::keyClick(form.Button2.Widget(), key);
+        EXPECT_EQ(Listing(), MixedListing());
+        EXPECT_EQ(form.Widget()->focusWidget(), form.Button2.Widget());
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Export, EscapeStopsTheWalkAfterTheCurrentFileAndTheWindowStays) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    YieldAtEveryFile(form);
+    During(form, 1, [&] { QTest::keyClick(form.flb.Widget(), Qt::Key_Escape); });
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), MixedListing().substr(0, MixedListing().find("Content of  3-short")));
+    EXPECT_TRUE(form.Visible());
+    EXPECT_TRUE(form.Button2.Enabled());
+    EXPECT_EQ(form.flb.ItemIndex(), 1);
+    EXPECT_TRUE(errors.empty());
+
+    // The next export walks the whole list again.
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), MixedListing());
+}
+
+TEST_F(Export, CtrlQDuringTheWalkClosesAfterTheCurrentFile) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    YieldAtEveryFile(form);
+    During(form, 2, [&] { QTest::keyClick(form.lb1.Widget(), Qt::Key_Q, Qt::ControlModifier); });
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), MixedListing(false));
+    EXPECT_FALSE(form.Visible());
+    EXPECT_NE(ReadFileBytes(settings / "CONFIG.INI").find("FileName=" + data + "/3-short.img"),
+              std::string::npos);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Export, CtrlQClosesTheWindowAtOnceWhenNothingRuns) {
+    TForm1& form = Open(data);
+    QTest::keyClick(form.flb.Widget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form.Visible());
+}
+
 }  // namespace
 }  // namespace nametables::testing
