@@ -86,7 +86,8 @@ int Run() {
     TForm1& form = OpenWindow(corpusDir.Path(), own / "CONFIG.INI");
     Settle();
     if (form.flb.Items().Count() != static_cast<int>(CorpusFiles))
-        Fail("the file list does not hold the corpus");
+        Fail("the file list does not hold the corpus: " +
+             std::to_string(form.flb.Items().Count()) + " files, mask " + form.flb.Mask());
 
     // A first round of each warms the caches and gives the listing's size.
     TimeExport(form, listPath, 0);

@@ -81,6 +81,9 @@ TForm1::TForm1(TForm1Options options)
     dcb.OnChange = [this] { dcbChange(); };
     Button2.OnClick = [this] { Button2Click(); };
     OnDropPath = [this](const std::string& path) { OpenPath(path); };
+    for (TListBox* column : {&lb1, &lb2, &lb3, &lb4}) {
+        column->ShownRecord = [this] { return ShownRecord(); };
+    }
 }
 
 TForm1::~TForm1() = default;
@@ -147,6 +150,13 @@ bool TForm1::LoadContents(const std::string& path) {
 ListingColumns TForm1::Columns() const {
     return {lb1.Items().Entries(), lb2.Items().Entries(), lb3.Items().Entries(),
             lb4.Items().Entries()};
+}
+
+// The record the export writes for the file the columns show.
+std::string TForm1::ShownRecord() const {
+    std::string record;
+    WriteListing(record, Caption(), Columns());
+    return record;
 }
 
 void TForm1::Button2Click() {

@@ -67,6 +67,7 @@ private:
     bool ShowSelectedFile();
     void ApplySettings();
     ListingColumns Columns() const;
+    std::string ShownRecord() const;
     void ExportListing(ListingFile& listing);
 
     TForm1Options options_;

@@ -9,6 +9,7 @@
 
 #include "platform/qt/Application.h"
 #include "platform/qt/ByteListModel.h"
+#include "platform/qt/CopyMenu.h"
 #include "platform/qt/DrawnText.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Form.h"
@@ -129,7 +130,17 @@ TListBox::TListBox(TForm& owner, const std::string& name, const TBounds& bounds)
     : TControl(owner, new ListView(owner.Widget()), name, bounds),
       model_(new ByteListModel(DrawnName, Widget())),
       items_(*model_) {
-    static_cast<ListView*>(Widget())->setModel(model_);
+    auto* view = static_cast<ListView*>(Widget());
+    view->setModel(model_);
+    new CopyMenu(*view, [this](int row) {
+        std::optional<std::string> name;
+        if (row >= 0 && row < items_.Count()) name = items_[row];
+        std::string column;
+        for (const std::string& entry : items_.Entries()) column += entry + "\n";
+        std::vector<CopyChoice> choices{{"Copy Name", name}, {"Copy Column", column}};
+        if (ShownRecord) choices.push_back({"Copy Record", ShownRecord()});
+        return choices;
+    });
 }
 
 TListBox::~TListBox() = default;

@@ -109,7 +109,9 @@ private:
     ByteListModel& model_;
 };
 
-// A list of names, one selection, drawn one byte a character (table names).
+// A list of names, one selection, drawn one byte a character (table names). Ctrl+C copies
+// the selected name's bytes; its context menu copies the name under the pointer, the whole
+// list (one name a line) and, when ShownRecord is set, the record it gives.
 class TListBox : public TControl {
 public:
     TListBox(TForm& owner, const std::string& name, const TBounds& bounds);
@@ -118,6 +120,8 @@ public:
     TStrings& Items() noexcept { return items_; }
     const TStrings& Items() const noexcept { return items_; }
     void SetItemHeight(int height);
+
+    std::function<std::string()> ShownRecord;
 
 private:
     ByteListModel* model_;  // owned by the widget

@@ -12,6 +12,7 @@
 #include "platform/core/FileList.h"
 #include "platform/core/Paths.h"
 #include "platform/qt/ByteListModel.h"
+#include "platform/qt/CopyMenu.h"
 #include "platform/qt/DirectoryWatch.h"
 #include "platform/qt/DrawnText.h"
 #include "platform/qt/Drives.h"
@@ -252,6 +253,14 @@ TFileListBox::TFileListBox(TForm& owner, const std::string& name, const TBounds&
     view->setModel(model_);
     model_->Assign(ListFiles(directory_, mask_));
     watch_->Watch(directory_);
+    new CopyMenu(*view, [this](int row) {
+        std::optional<std::string> name, path;
+        if (row >= 0 && row < items_.Count()) {
+            name = items_[row];
+            path = JoinPath(directory_, *name);
+        }
+        return std::vector<CopyChoice>{{"Copy Name", name}, {"Copy Path", path}};
+    });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this, view] {
                          if (selecting_) return;
