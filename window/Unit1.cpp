@@ -1,6 +1,7 @@
 #include "window/Unit1.h"
 
 #include <array>
+#include <exception>
 
 #include "contents/ScanContents.h"
 #include "listing/ListingFile.h"
@@ -95,16 +96,25 @@ void TForm1::FormCreate() {
     flbChange();
 }
 
-// Opens the browse panel where the last run left it. A value that cannot be applied (a
-// drive or directory that is gone) raises, and the window opens where it is.
+// Opens the browse panel where the last run left it. A place that cannot be applied (a
+// drive or directory that is gone, a value that cannot be a path) raises once the mask is
+// applied, and the window opens where it is, with the saved mask.
 void TForm1::ApplySettings() {
     if (options_.settingsPath.empty()) return;
     const SettingsFile settings(options_.settingsPath);
-    // Without a stored drive, the drive the program was started on; an empty one keeps it.
-    const std::string drive = settings.ReadString("Drive", dcb.Drive());
-    if (!drive.empty()) dcb.SetDrive(drive);
-    dlb.SetDirectory(settings.ReadString("Directory", ""));
-    flb.SetMask(settings.ReadString("Mask", "*.*"));
+    const std::string mask = settings.ReadString("Mask", "*.*");
+
+    std::exception_ptr placeError;
+    try {
+        // Without a stored drive, the drive the program was started on; an empty one keeps it.
+        const std::string drive = settings.ReadString("Drive", dcb.Drive());
+        if (!drive.empty()) dcb.SetDrive(drive);
+        dlb.SetDirectory(settings.ReadString("Directory", ""));
+    } catch (...) {
+        placeError = std::current_exception();
+    }
+    flb.SetMask(mask);
+    if (placeError) std::rethrow_exception(placeError);
 }
 
 void TForm1::FormClose() {

@@ -1,7 +1,6 @@
 #include "platform/core/Volumes.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,11 +76,6 @@ bool IsInSystemTree(std::string_view mountPoint) {
                        [&](std::string_view tree) { return IsAtOrBelow(mountPoint, tree); });
 }
 
-bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 std::string ReadWholeFile(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw Error(path, errno);
@@ -139,7 +133,6 @@ std::vector<std::string> DrivesFromMounts(const std::vector<MountEntry>& mounts)
     // std::string orders by unsigned bytes, and "/" sorts before any other absolute path.
     std::sort(drives.begin(), drives.end());
     drives.erase(std::unique(drives.begin(), drives.end()), drives.end());
-    std::erase_if(drives, [](const std::string& drive) { return !IsDirectory(drive); });
     return drives;
 }
 
@@ -164,7 +157,7 @@ std::string DriveDirectories::CurrentDirectoryOf(const std::vector<std::string>&
         visited != visited_.end() && DriveOf(drives, visited->second) == drive) {
         return visited->second;
     }
-    if (DriveOf(drives, processDirectory_) == drive) return processDirectory_;
+    if (DriveOf(drives, startDirectory_) == drive) return startDirectory_;
     return drive;
 }
 

@@ -1,7 +1,5 @@
 #include "platform/qt/Application.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
@@ -14,8 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/Error.h"
-#include "platform/qt/DrawnText.h"
+#include "platform/qt/ErrorBox.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/InputHold.h"
 
@@ -49,8 +46,7 @@ void StartupMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 
 void ShowErrorBox(const std::string& message) {
-    QWidget* parent = QApplication::activeWindow();
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), DrawnText(message));
+    MakeErrorBox(message, QApplication::activeWindow())->exec();
 }
 
 }  // namespace
@@ -148,6 +144,7 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
         inputHold_->Deliver();
     }
     dropAtEnd_ = false;
+    if (mainForm_ && mainForm_->captionPending_) mainForm_->ShowCaption();
     auto after = std::move(afterHandlers_->actions);
     afterHandlers_->actions.clear();
     for (auto& [context, action] : after) {
@@ -165,19 +162,6 @@ void TApplication::AfterHandlers(QObject* context, std::function<void()> action)
 
 void TApplication::ShowError(const std::string& message) {
     if (errorReport_) errorReport_(message);
-}
-
-std::string TApplication::ExeName() {
-    std::string path(256, '\0');
-    for (;;) {
-        const ssize_t got = ::readlink("/proc/self/exe", path.data(), path.size());
-        if (got < 0) throw Error("/proc/self/exe", errno);
-        if (static_cast<std::size_t>(got) < path.size()) {
-            path.resize(static_cast<std::size_t>(got));
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 }  // namespace nametables

@@ -72,6 +72,7 @@ public:
 
 private:
     void Fill(bool withSubdirectories = true);
+    void ShowCurrentLine();  // marks the line of the directory the list shows
     void Open(int row);
 
     DriveState& drives_;
@@ -80,6 +81,7 @@ private:
     class ByteListModel* model_;  // owned by the widget
     std::string directory_;
     std::vector<std::string> rowPaths_;  // the directory each line stands for
+    int currentLine_ = 0;                // the line of directory_
 };
 
 // The file list: the regular files of a directory whose names match the mask, sorted by

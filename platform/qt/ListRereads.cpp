@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/core/DriveState.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileList.h"
 #include "platform/core/Paths.h"
 #include "platform/qt/ByteListModel.h"
 #include "platform/qt/DirectoryWatch.h"
-#include "platform/qt/Drives.h"
 #include "platform/qt/FileControls.h"
 #include "platform/qt/ListView.h"
 
@@ -19,7 +19,7 @@ namespace nametables {
 void TDriveComboBox::Reread(bool) { Refill(); }
 
 std::string TDriveComboBox::DriveOf(const std::string& directory) const {
-    return drives_.DriveOf(directory);
+    return nametables::DriveOf(drives_.Drives(), directory);
 }
 
 void TDirectoryListBox::Reread(bool reportErrors) {

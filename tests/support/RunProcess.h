@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -121,6 +122,31 @@ inline ProcessResult WaitProcess(const StartedProcess& started) {
     ProcessResult result;
     while (::waitpid(started.pid, &result.status, 0) < 0) {
         if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    }
+    result.out = ReadCaptured(started.capturedOut);
+    result.err = ReadCaptured(started.capturedErr);
+    return result;
+}
+
+// Waits for the child at most `limit`; a child still running then is killed (SIGKILL) and
+// `timedOut` set.
+inline ProcessResult WaitProcessFor(const StartedProcess& started, std::chrono::milliseconds limit,
+                                    bool& timedOut) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    timedOut = false;
+    ProcessResult result;
+    for (;;) {
+        const pid_t done = ::waitpid(started.pid, &result.status, WNOHANG);
+        if (done == started.pid) break;
+        if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+        if (std::chrono::steady_clock::now() > end) {
+            timedOut = true;
+            ::kill(started.pid, SIGKILL);
+            while (::waitpid(started.pid, &result.status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        ::usleep(10000);
     }
     result.out = ReadCaptured(started.capturedOut);
     result.err = ReadCaptured(started.capturedErr);
