@@ -49,6 +49,7 @@ ListingFile::ListingFile(std::string path, ListingFaults faults)
 
     // O_NONBLOCK keeps a FIFO that appears after the look from blocking the open; it is
     // cleared again once the descriptor is known to be a regular file.
+    if (faults_.createErrnum != 0) throw Error(path_, faults_.createErrnum);
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
                  0666);
     if (fd_ < 0) throw Error(path_, errno);

@@ -13,8 +13,6 @@ namespace nametables {
 
 namespace {
 
-constexpr const char* ListingName = "LIST.TXT";
-
 // Disables the browse panel and the export button while an export walks the file list,
 // so the list cannot change under it; enables them again however the walk ends.
 class ExportLock {
@@ -170,7 +168,9 @@ std::string TForm1::ShownRecord() const {
 }
 
 void TForm1::Button2Click() {
-    ListingFile listing(JoinPath(dlb.Directory(), ListingName), options_.listingFaults);
+    const std::unique_ptr<ListingFile> created = CreateListing();
+    if (!created) return;  // the user chose not to save it elsewhere
+    ListingFile& listing = *created;
     try {
         ExportListing(listing);
     } catch (...) {

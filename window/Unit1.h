@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "listing/ListingFile.h"
@@ -10,6 +11,8 @@
 #include "window/YieldPacer.h"
 
 namespace nametables {
+
+inline constexpr const char* ListingName = "LIST.TXT";
 
 // What a window is created with besides its layout.
 struct TForm1Options {
@@ -66,6 +69,9 @@ private:
     // The caption and the selected file's tables; false when the file no longer exists.
     bool ShowSelectedFile();
     void ApplySettings();
+    // LIST.TXT in the directory shown; when that place cannot be written (read-only, no
+    // permission), wherever the user chooses instead: null when the user declines.
+    std::unique_ptr<ListingFile> CreateListing();
     ListingColumns Columns() const;
     std::string ShownRecord() const;
     void ExportListing(ListingFile& listing);

@@ -16,10 +16,13 @@ public:
 
     const std::string& path() const noexcept { return path_; }
     const std::string& reason() const noexcept { return reason_; }
+    // The system's error number when a system call failed, 0 otherwise.
+    int errnum() const noexcept { return errnum_; }
 
 private:
     std::string path_;    // the file the error is about, as the program named it
     std::string reason_;  // why it failed, in words
+    int errnum_ = 0;
 };
 
 // strerror(errnum) without the thread-safety worries of strerror.

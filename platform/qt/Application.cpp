@@ -1,6 +1,8 @@
 #include "platform/qt/Application.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/DrawnText.h"
 #include "platform/qt/ErrorBox.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/InputHold.h"
@@ -49,6 +52,20 @@ void ShowErrorBox(const std::string& message) {
     MakeErrorBox(message, QApplication::activeWindow())->exec();
 }
 
+bool AskErrorBox(const std::string& message, const std::string& question) {
+    const std::unique_ptr<QMessageBox> box = MakeErrorBox(message, QApplication::activeWindow());
+    box->setInformativeText(DrawnText(question));
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::Yes);
+    return box->exec() == QMessageBox::Yes;
+}
+
+std::string ShowSaveFileDialog(const std::string& proposed) {
+    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                                        QFile::decodeName(proposed.c_str()));
+    return chosen.isEmpty() ? std::string() : QFile::encodeName(chosen).toStdString();
+}
+
 }  // namespace
 
 TApplication& Application() { return *theApplication; }
@@ -59,6 +76,8 @@ struct TApplication::AfterHandlerQueue {
 
 TApplication::TApplication(int& argc, char** argv)
     : errorReport_(ShowErrorBox),
+      errorQuestion_(AskErrorBox),
+      saveFileDialog_(ShowSaveFileDialog),
       volumeFactory_(MakeMountInfoVolumes),
       afterHandlers_(std::make_unique<AfterHandlerQueue>()) {
     if (QApplication::instance() == nullptr) {
@@ -154,6 +173,14 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
 
     // A close request that came while the handler ran is acted on now.
     if (mainForm_ && mainForm_->CloseRequested()) mainForm_->Close();
+}
+
+bool TApplication::AskAfterError(const std::string& message, const std::string& question) {
+    return errorQuestion_ && errorQuestion_(message, question);
+}
+
+std::string TApplication::ChooseSaveFile(const std::string& proposed) {
+    return saveFileDialog_ ? saveFileDialog_(proposed) : std::string();
 }
 
 void TApplication::AfterHandlers(QObject* context, std::function<void()> action) {

@@ -83,6 +83,19 @@ public:
     void ShowError(const std::string& message);
     void SetErrorReport(ErrorReport report) { errorReport_ = std::move(report); }
 
+    // Shows an error's message with a question about what to do instead: true for yes. A
+    // message box, unless replaced (tests answer instead).
+    using ErrorQuestion =
+        std::function<bool(const std::string& message, const std::string& question)>;
+    bool AskAfterError(const std::string& message, const std::string& question);
+    void SetErrorQuestion(ErrorQuestion question) { errorQuestion_ = std::move(question); }
+
+    // Asks where to save a file, proposing a path; "" when cancelled. A file dialog, unless
+    // replaced (tests choose instead).
+    using SaveFileDialog = std::function<std::string(const std::string& proposed)>;
+    std::string ChooseSaveFile(const std::string& proposed);
+    void SetSaveFileDialog(SaveFileDialog dialog) { saveFileDialog_ = std::move(dialog); }
+
     // Where the drive selector finds drives: the mount table, unless replaced.
     void SetVolumeFactory(VolumeFactory factory) { volumeFactory_ = std::move(factory); }
     std::unique_ptr<VolumeSource> MakeVolumeSource() const { return volumeFactory_(); }
@@ -99,6 +112,8 @@ private:
     std::unique_ptr<InputHold> inputHold_;
     std::unique_ptr<TForm> mainForm_;
     ErrorReport errorReport_;
+    ErrorQuestion errorQuestion_;
+    SaveFileDialog saveFileDialog_;
     VolumeFactory volumeFactory_;
     YieldStatistics yields_;
     struct AfterHandlerQueue;

@@ -1,11 +1,14 @@
 // "Export Contents To ASCII" writes the tables of every listed file into LIST.TXT.
 #include <QTimer>
 #include <QWindow>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "RunProcess.h"
 #include "WindowFixture.h"
+#include "platform/core/Error.h"
 
 namespace nametables::testing {
 namespace {
@@ -375,6 +378,58 @@ TEST_F(Export, TitleBarFollowsTheCaptionOnlyWhenEventsAreLetThrough) {
         EXPECT_EQ(titles, std::vector<std::string>{"Content of  " + names[3]});
         EXPECT_TRUE(errors.empty());
     }
+}
+
+// Where LIST.TXT cannot be created for want of rights, the error offers another place.
+TEST_F(Export, ListingThatMayNotBeWrittenThereCanBeSavedElsewhere) {
+    WriteMixedFiles();
+    const std::string home = root.MakeDir("home");
+    const char* previousHome = std::getenv("HOME");
+    const std::string savedHome = previousHome != nullptr ? previousHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    struct Case {
+        int errnum;
+        bool saveElsewhere;
+        std::string chosen;  // what the file dialog returns: "" is a cancel
+    };
+    for (const Case& c : {
+             Case{EROFS, true, home + "/LIST.TXT"},
+             Case{EACCES, true, root / "chosen.txt"},
+             Case{EPERM, true, ""},
+             Case{EROFS, false, "unused"},
+         }) {
+        SCOPED_TRACE(ErrorText(c.errnum) + (c.saveElsewhere ? ", saved to " + c.chosen : ", no"));
+        std::filesystem::remove(home + "/LIST.TXT");
+        std::filesystem::remove(root / "chosen.txt");
+        std::vector<std::string> asked, proposed;
+        Application().SetErrorQuestion([&](const std::string& message, const std::string&) {
+            asked.push_back(message);
+            return c.saveElsewhere;
+        });
+        Application().SetSaveFileDialog([&](const std::string& path) {
+            proposed.push_back(path);
+            return c.chosen;
+        });
+        ASSERT_EQ(::chdir(data.c_str()), 0);
+        TForm1Options options;
+        options.settingsPath = settings / "CONFIG.INI";
+        options.listingFaults.createErrnum = c.errnum;
+        TForm1& form = *Application().CreateForm<TForm1>(options);
+
+        Click(form.Button2);
+        EXPECT_EQ(asked, std::vector<std::string>{data + "/LIST.TXT: " + ErrorText(c.errnum)});
+        const std::vector<std::string> proposal{home + "/LIST.TXT"};
+        EXPECT_EQ(proposed, c.saveElsewhere ? proposal : std::vector<std::string>());
+        EXPECT_TRUE(errors.empty());
+        EXPECT_FALSE(std::filesystem::exists(data + "/LIST.TXT"));
+        if (c.saveElsewhere && !c.chosen.empty()) {
+            EXPECT_EQ(ReadFileBytes(c.chosen), MixedListing());
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(home + "/LIST.TXT")) << "nothing is written";
+            EXPECT_EQ(form.flb.ItemIndex(), 0) << "nothing is walked";
+        }
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
 }
 
 }  // namespace
