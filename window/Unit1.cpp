@@ -56,6 +56,15 @@ TForm1::TForm1(TForm1Options options)
     Label2.SetCaption("System B");
     Label3.SetCaption("System C");
     Label4.SetCaption("System D");
+    // What a screen reader calls each control: a column by the title above it.
+    lb1.SetAccessibleName("System A");
+    lb2.SetAccessibleName("System B");
+    lb3.SetAccessibleName("System C");
+    lb4.SetAccessibleName("System D");
+    flb.SetAccessibleName("Files");
+    dlb.SetAccessibleName("Directories");
+    dcb.SetAccessibleName("Drive");
+    lbl.SetAccessibleName("Status");
 
     lbl.SetAutoSize(false);
     lbl.SetFont(TFont{10, TColor::Red});

@@ -1,5 +1,6 @@
 #include "platform/qt/Controls.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QPalette>
@@ -42,6 +43,17 @@ void TControl::SetFont(const TFont& font) {
         QPalette palette = widget_->palette();
         palette.setColor(QPalette::WindowText, Qt::red);
         widget_->setPalette(palette);
+    }
+}
+
+void TControl::SetAccessibleName(const std::string& name) {
+    widget_->setAccessibleName(QString::fromStdString(name));
+    if (qobject_cast<QComboBox*>(widget_) != nullptr) {
+        // On Linux a combo box's accessible name is its current text; what it is for comes
+        // from the label that names it as its buddy. This one is never shown.
+        auto* label = new QLabel(QString::fromStdString(name), widget_->parentWidget());
+        label->setBuddy(widget_);
+        label->hide();
     }
 }
 

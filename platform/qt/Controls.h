@@ -43,6 +43,9 @@ public:
     bool Enabled() const;
     void SetEnabled(bool enabled);
 
+    // The name a screen reader gives the control (a list's title, the status label's role).
+    void SetAccessibleName(const std::string& name);
+
     // Reads again from the file system what the control shows (its directory, the drives),
     // keeping its selection where it is still shown and running no handler. A place that
     // cannot be read shows empty; with `reportErrors` (F5) its error is raised too.

@@ -1,5 +1,7 @@
 #include "platform/qt/Form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,6 +20,20 @@
 #include "platform/qt/Fonts.h"
 
 namespace nametables {
+
+namespace {
+
+constexpr const char* FormProperty = "nametablesForm";
+
+// The form's window is a frame to screen readers (a plain widget would be a "filler").
+QAccessibleInterface* FormAccessible(const QString&, QObject* object) {
+    if (object == nullptr || !object->isWidgetType() || !object->property(FormProperty).toBool()) {
+        return nullptr;
+    }
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
+}  // namespace
 
 // The form's window: hands its close requests to the form.
 class FormWidget : public QWidget {
@@ -81,6 +97,12 @@ TForm::TForm()
     widget_->setBackgroundRole(QPalette::Window);
     widget_->setAutoFillBackground(true);
     widget_->setAcceptDrops(true);
+    static const bool accessibleFormInstalled = [] {
+        QAccessible::installFactory(FormAccessible);
+        return true;
+    }();
+    (void)accessibleFormInstalled;
+    widget_->setProperty(FormProperty, true);
 }
 
 TForm::~TForm() = default;
