@@ -21,11 +21,3 @@ using ListingColumns = std::array<std::span<const std::string>, 4>;
 void WriteListing(std::string& out, std::string_view caption, const ListingColumns& columns);
 
 }  // namespace nametables
-
-namespace nametables {
-
-// The window's caption before a file is named; a record's caption line is this, one blank
-// and the file-name part of the file's path ("Content of  bank01.img").
-inline constexpr std::string_view CaptionPrefix = "Content of ";
-
-}  // namespace nametables

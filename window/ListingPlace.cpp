@@ -22,7 +22,7 @@ std::unique_ptr<ListingFile> TForm1::CreateListing() {
     try {
         return std::make_unique<ListingFile>(path, options_.listingFaults);
     } catch (const Error& e) {
-        if (!CannotWriteThere(e.errnum())) throw;
+        if (!CannotWriteThere(e.Errnum())) throw;
         if (!Application().AskAfterError(e.what(), "Save the listing somewhere else?")) return {};
         const std::string home = HomeDirectory();
         const std::string elsewhere =

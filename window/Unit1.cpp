@@ -1,9 +1,11 @@
 #include "window/Unit1.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
 #include "contents/ScanContents.h"
+#include "listing/FileRecord.h"
 #include "listing/ListingFile.h"
 #include "platform/core/Paths.h"
 #include "platform/qt/Application.h"
@@ -131,48 +133,62 @@ void TForm1::FormClose() {
         {{"Drive", dcb.Drive()}, {"Directory", dlb.Directory()}, {"FileName", flb.FileName()}});
 }
 
-void TForm1::flbChange() { ShowSelectedFile(); }
+void TForm1::flbChange() { ShowFile(flb.FileName()); }
 
-bool TForm1::ShowSelectedFile() {
-    const std::string path = flb.FileName();
+std::optional<FileContents> TForm1::ShowFile(const std::string& path) {
     SetCaption(BaseCaption + " " + FileNamePart(path));
-    return LoadContents(path);
+    std::optional<FileContents> contents;
+    try {
+        contents = LoadContents(path);
+    } catch (...) {
+        shownPath_ = path;  // its columns are emptied
+        throw;
+    }
+    if (contents) shownPath_ = path;
+    return contents;
 }
 
 void TForm1::dlbChange() { flb.SetDirectory(dlb.Directory()); }
 
 void TForm1::dcbChange() { dlb.SetDrive(dcb.Drive()); }
 
-bool TForm1::LoadContents(const std::string& path) {
-    if (!FileExists(path)) return false;
-
+std::optional<FileContents> TForm1::LoadContents(const std::string& path) {
     const std::array<TListBox*, TablesPerFile> columns{&lb1, &lb2, &lb3, &lb4};
     lbl.SetCaption("Busy");
+    std::optional<FileContents> contents;
     try {
         // Paint "Busy" before the scan. An export lets events through only now and then.
         if (!exporting_ || exportPacer_.Due()) Application().ProcessMessages();
-        for (TListBox* column : columns) column->Items().Clear();
-        const FileContents contents = ScanContents(path);
-        for (std::size_t k = 0; k < contents.size(); ++k) {
-            columns[k]->Items().Assign({contents[k].begin(), contents[k].end()});
-        }
+        contents = ScanListedFile(path);
     } catch (...) {
+        for (TListBox* column : columns) column->Items().Clear();
         lbl.SetCaption("");
         throw;
     }
+    if (contents) {
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            if (k < contents->size()) {
+                columns[k]->Items().Assign({(*contents)[k].begin(), (*contents)[k].end()});
+            } else {
+                columns[k]->Items().Clear();
+            }
+        }
+    }
     lbl.SetCaption("");
-    return true;
+    return contents;
 }
 
-ListingColumns TForm1::Columns() const {
-    return {lb1.Items().Entries(), lb2.Items().Entries(), lb3.Items().Entries(),
-            lb4.Items().Entries()};
-}
-
-// The record the export writes for the file the columns show.
 std::string TForm1::ShownRecord() const {
+    FileContents contents;
+    for (const TListBox* column : {&lb1, &lb2, &lb3, &lb4}) {
+        const std::vector<std::string>& names = column->Items().Entries();
+        if (names.size() != NamesPerTable) break;
+        SystemNames table;
+        std::copy(names.begin(), names.end(), table.begin());
+        contents.push_back(std::move(table));
+    }
     std::string record;
-    WriteListing(record, Caption(), Columns());
+    WriteFileRecord(record, shownPath_, contents);
     return record;
 }
 
@@ -210,11 +226,12 @@ void TForm1::ExportListing(ListingFile& listing) {
     const int count = flb.Items().Count();
     for (int i = 0; i < count; ++i) {
         flb.SetItemIndex(i);
-        // A file gone since the list was read gets no record: the columns still hold the
-        // tables of the file before it.
-        if (ShowSelectedFile()) {
+        // The record holds what the window now shows; a file gone since the list was read
+        // shows nothing new and gets none.
+        const std::string path = flb.FileName();
+        if (const std::optional<FileContents> shown = ShowFile(path)) {
             record.clear();
-            WriteListing(record, Caption(), Columns());
+            WriteFileRecord(record, path, *shown);
             listing.AppendRecord(record);
         }
         if (CloseRequested() || StopRequested()) break;

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "contents/ScanContents.h"
 #include "listing/ListingFile.h"
-#include "listing/WriteListing.h"
 #include "platform/qt/Controls.h"
 #include "platform/qt/FileControls.h"
 #include "platform/qt/Form.h"
@@ -58,25 +59,27 @@ public:
     // does a path that does not exist, before anything changes.
     void OpenPath(const std::string& path);
 
-    // Shows the tables of the file at `path` in the columns. Returns false, changing
-    // nothing, when no file exists there.
-    bool LoadContents(const std::string& path);
+    // Shows the tables of the file at `path` in the columns and hands them back. A file gone
+    // since the list was read leaves the columns as they are and gives nothing; a file that
+    // cannot be scanned empties them and raises Error.
+    std::optional<FileContents> LoadContents(const std::string& path);
 
     // The clock that paces an export's yields; tests replace it.
     void SetExportClock(YieldPacer::Clock clock) { exportPacer_.SetClock(std::move(clock)); }
 
 private:
-    // The caption and the selected file's tables; false when the file no longer exists.
-    bool ShowSelectedFile();
+    // Names the file at `path` in the caption and shows its tables (LoadContents).
+    std::optional<FileContents> ShowFile(const std::string& path);
     void ApplySettings();
     // LIST.TXT in the directory shown; when that place cannot be written (read-only, no
     // permission), wherever the user chooses instead: null when the user declines.
     std::unique_ptr<ListingFile> CreateListing();
-    ListingColumns Columns() const;
+    // The record the export writes for the file whose tables the columns show.
     std::string ShownRecord() const;
     void ExportListing(ListingFile& listing);
 
     TForm1Options options_;
+    std::string shownPath_;   // the file whose tables the columns show
     bool exporting_ = false;  // an export's walk is running
     YieldPacer exportPacer_;
 };

@@ -1,11 +1,14 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/core/Version.h"
 #include "platform/qt/Application.h"
 #include "settings/SettingsFile.h"
 #include "window/CommandLine.h"
@@ -13,13 +16,33 @@
 
 namespace {
 
+constexpr const char* HelpText =
+    "Usage: nametables [PATH]\n"
+    "Show the name tables of data files and list them in LIST.TXT.\n"
+    "\n"
+    "Opens the window; with PATH, at PATH, as if it were picked in the browse panel.\n"
+    "\n"
+    "      --help     show this help and exit\n"
+    "      --version  show the version and exit\n";
+
+constexpr const char* VersionText = "nametables " NAMETABLES_VERSION "\nLicense: MIT\n";
+
+int PrintToStandardOutput(const char* text) {
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    const std::string message =
+        std::string("nametables: standard output: ") + std::strerror(errno) + "\n";
+    std::fputs(message.c_str(), stderr);
+    return 1;
+}
+
 std::map<std::string, std::string> Environment() {
     std::map<std::string, std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         const std::size_t equals = text.find('=');
-        if (equals != std::string::npos)
+        if (equals != std::string::npos) {
             environment.emplace(text.substr(0, equals), text.substr(equals + 1));
+        }
     }
     return environment;
 }
@@ -28,6 +51,7 @@ std::map<std::string, std::string> Environment() {
 
 int main(int argc, char** argv) {
     using namespace nametables;
+    // Read before Qt starts, so that --help, --version and a usage error need no display.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const CommandLine line = ParseCommandLine(arguments);
     switch (line.action) {
@@ -35,11 +59,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "nametables: %s\n%s\n", line.problem.c_str(), UsageLine);
             return 2;
         case CommandLine::Action::Help:
-            std::printf("%s\n", UsageLine);
-            return 0;
+            return PrintToStandardOutput(HelpText);
         case CommandLine::Action::Version:
-            std::printf("nametables %s\n", NAMETABLES_VERSION);
-            return 0;
+            return PrintToStandardOutput(VersionText);
         case CommandLine::Action::Run:
             break;
     }

@@ -1,33 +1,15 @@
 #include "platform/core/IniFile.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <optional>
 
 #include "platform/core/Error.h"
 #include "platform/core/FileStream.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Text.h"
 
 namespace nametables {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
@@ -150,14 +132,10 @@ std::string_view LineEndingToComplete(std::string_view before, std::string_view 
     return ending;
 }
 
-// The file's bytes, or nothing when it is missing (as far as a lookup can tell: ENOENT or
-// ENOTDIR). A file that exists but cannot be read raises Error.
+// The file's bytes, or nothing when it is missing (FileExists). A file that exists but
+// cannot be read raises Error.
 std::optional<std::string> ReadIfPresent(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-        throw Error(path, errno);
-    }
+    if (!FileExists(path)) return std::nullopt;
     TFileStream stream(path);
     // The size comes from fstat on the open file: a huge (or sparse) file is refused before
     // anything is allocated for it.

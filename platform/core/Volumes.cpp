@@ -14,17 +14,17 @@ namespace nametables {
 
 namespace {
 
-constexpr const char* kMountInfo = "/proc/self/mountinfo";
+constexpr const char* MountInfoPath = "/proc/self/mountinfo";
 
 // File systems that hold no files of the user's: kernel interfaces and automount traps.
-constexpr std::array<std::string_view, 18> kPseudoFileSystems = {
+constexpr std::array<std::string_view, 18> PseudoFileSystems = {
     "proc",     "sysfs",   "devtmpfs",  "devpts",      "cgroup", "cgroup2",
     "mqueue",   "debugfs", "tracefs",   "securityfs",  "pstore", "bpf",
     "configfs", "fusectl", "hugetlbfs", "binfmt_misc", "autofs", "efivarfs",
 };
 
 // Trees whose mounts belong to the kernel and the devices, whatever their type.
-constexpr std::array<std::string_view, 3> kSystemTrees = {"/proc", "/sys", "/dev"};
+constexpr std::array<std::string_view, 3> SystemTrees = {"/proc", "/sys", "/dev"};
 
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
@@ -67,12 +67,12 @@ bool IsAtOrBelow(std::string_view inner, std::string_view outer) {
 }
 
 bool IsPseudoFileSystem(std::string_view fsType) {
-    return std::find(kPseudoFileSystems.begin(), kPseudoFileSystems.end(), fsType) !=
-           kPseudoFileSystems.end();
+    return std::find(PseudoFileSystems.begin(), PseudoFileSystems.end(), fsType) !=
+           PseudoFileSystems.end();
 }
 
 bool IsInSystemTree(std::string_view mountPoint) {
-    return std::any_of(kSystemTrees.begin(), kSystemTrees.end(),
+    return std::any_of(SystemTrees.begin(), SystemTrees.end(),
                        [&](std::string_view tree) { return IsAtOrBelow(mountPoint, tree); });
 }
 
@@ -99,7 +99,7 @@ std::string ReadWholeFile(const char* path) {
 class MountInfoVolumes : public VolumeSource {
 public:
     std::vector<std::string> Drives() override {
-        return DrivesFromMounts(ParseMountInfo(ReadWholeFile(kMountInfo)));
+        return DrivesFromMounts(ParseMountInfo(ReadWholeFile(MountInfoPath)));
     }
 };
 

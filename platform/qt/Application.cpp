@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Version.h"
 #include "platform/qt/DrawnText.h"
 #include "platform/qt/ErrorBox.h"
 #include "platform/qt/Form.h"

@@ -132,11 +132,11 @@ TListBox::TListBox(TForm& owner, const std::string& name, const TBounds& bounds)
     auto* view = static_cast<ListView*>(Widget());
     view->setModel(model_);
     new CopyMenu(*view, [this](int row) {
-        std::optional<std::string> name;
-        if (row >= 0 && row < items_.Count()) name = items_[row];
+        std::optional<std::string> selected;
+        if (row >= 0 && row < items_.Count()) selected = items_[row];
         std::string column;
         for (const std::string& entry : items_.Entries()) column += entry + "\n";
-        std::vector<CopyChoice> choices{{"Copy Name", name}, {"Copy Column", column}};
+        std::vector<CopyChoice> choices{{"Copy Name", selected}, {"Copy Column", column}};
         if (ShownRecord) choices.push_back({"Copy Record", ShownRecord()});
         return choices;
     });

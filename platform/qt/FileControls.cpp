@@ -267,12 +267,12 @@ TFileListBox::TFileListBox(TForm& owner, const std::string& name, const TBounds&
     model_->Assign(ListFiles(directory_, mask_));
     watch_->Watch(directory_);
     new CopyMenu(*view, [this](int row) {
-        std::optional<std::string> name, path;
+        std::optional<std::string> entry, path;
         if (row >= 0 && row < items_.Count()) {
-            name = items_[row];
-            path = JoinPath(directory_, *name);
+            entry = items_[row];
+            path = JoinPath(directory_, *entry);
         }
-        return std::vector<CopyChoice>{{"Copy Name", name}, {"Copy Path", path}};
+        return std::vector<CopyChoice>{{"Copy Name", entry}, {"Copy Path", path}};
     });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this, view] {

@@ -165,7 +165,7 @@ TEST(IniFileWrite, LineBreakInValueRefusedAndFileUnchanged) {
             ini.WriteString("Path", "Drive", value);
             ADD_FAILURE() << "no error";
         } catch (const Error& error) {
-            EXPECT_EQ(error.path(), ini.FileName());
+            EXPECT_EQ(error.Path(), ini.FileName());
         }
         EXPECT_EQ(ReadFileBytes(ini.FileName()), before);
 

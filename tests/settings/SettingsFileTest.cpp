@@ -59,8 +59,8 @@ TEST(SettingsFile, DirectoryThatCannotBeMadeGivesErrorNamingTheFile) {
         settings.WriteString("Drive", "/");
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(error.path(), path);
-        EXPECT_NE(error.reason().find(ErrorText(ENOTDIR)), std::string::npos) << error.reason();
+        EXPECT_EQ(error.Path(), path);
+        EXPECT_NE(error.Reason().find(ErrorText(ENOTDIR)), std::string::npos) << error.Reason();
     }
     EXPECT_EQ(ReadFileBytes(dir / "plain"), "x");
 }

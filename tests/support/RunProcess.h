@@ -26,6 +26,7 @@ struct ProcessSetup {
     int stderrFd = -1;
     std::optional<mode_t> umask;           // the child's umask, when set
     bool ignoreSigpipe = false;            // start with SIGPIPE ignored, as some shells do
+    std::vector<int> ignoredSignals;       // start with these ignored, as nohup does SIGHUP
     std::vector<std::string> environment;  // "NAME=value" entries, replacing the test's own
 };
 
@@ -67,7 +68,7 @@ inline std::string ReadCaptured(int fd) {
 }
 
 // Starts `program` (searched in PATH when it has no "/") with `args`, standard input from
-// /dev/null, the signals a test might have changed back at their defaults.
+// /dev/null, the signals that end a process back at their defaults unless set to be ignored.
 inline StartedProcess StartProcess(const std::string& program, const std::vector<std::string>& args,
                                    const ProcessSetup& setup = {}) {
     StartedProcess started;
@@ -106,8 +107,12 @@ inline StartedProcess StartProcess(const std::string& program, const std::vector
             ::_exit(126);
         }
         if (setup.umask) ::umask(*setup.umask);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
+        for (const int signal : {SIGHUP, SIGINT, SIGPIPE, SIGQUIT, SIGTERM, SIGALRM, SIGPROF,
+                                 SIGVTALRM, SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGPOLL}) {
+            ::signal(signal, SIG_DFL);
+        }
         if (setup.ignoreSigpipe) ::signal(SIGPIPE, SIG_IGN);
+        for (const int signal : setup.ignoredSignals) ::signal(signal, SIG_IGN);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);

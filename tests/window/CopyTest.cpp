@@ -24,7 +24,7 @@ QString Decoded(const std::string& bytes) {
 }
 
 TEST(ClipboardText, ValidUtf8AsUtf8OtherBytesAsLatin1) {
-    for (const std::string bytes : {
+    for (const std::string& bytes : {
              std::string("plain"),
              std::string("\xc3\xa9t\xc3\xa9"),  // UTF-8
              std::string("\xe9t\xe9"),          // Latin-1 bytes, not UTF-8
