@@ -66,6 +66,8 @@ double TimeExport(TForm1& form, const std::string& listPath, std::size_t expecte
     const Clock::time_point end = Clock::now();
     const auto yieldsAfter = Application().Yields();
     if (yields != nullptr) yields->push_back(Seconds(yieldsAfter.time - yieldsBefore.time));
+    if (form.flb.Items().Count() != static_cast<int>(CorpusFiles))
+        Fail("the file list does not hold the corpus alone");
     if (form.flb.ItemIndex() != static_cast<int>(CorpusFiles) - 1)
         Fail("the export did not end on the last file");
     struct stat info {};
@@ -84,12 +86,14 @@ int Run() {
     const std::string listPath = corpusDir / "LIST.TXT";
     const std::string floorListPath = own / "FLOOR.TXT";
 
-    // The window starts in the corpus directory, so the file list holds the corpus (LIST.TXT
-    // does not exist yet, and the list is not read again).
+    // The window starts in the corpus directory with a mask that matches the corpus alone:
+    // the file list follows its directory, so LIST.TXT would join it after the first export.
+    own.Write("CONFIG.INI", "[Path]\r\nMask=*.dat\r\n");
     TForm1& form = OpenWindow(corpusDir.Path(), own / "CONFIG.INI");
     Settle();
     if (form.flb.Items().Count() != static_cast<int>(CorpusFiles))
-        Fail("the file list does not hold the corpus");
+        Fail("the file list does not hold the corpus: " + std::to_string(form.flb.Items().Count()) +
+             " files, mask " + form.flb.Mask());
 
     // A first round of each warms the caches and gives the listing's size.
     TimeExport(form, listPath, 0);

@@ -9,6 +9,7 @@
 #include "platform/core/Volumes.h"
 
 class QApplication;
+class QObject;
 
 namespace nametables {
 
@@ -83,12 +84,29 @@ public:
     // True while a handler runs.
     bool InHandler() const noexcept { return depth_ > 0; }
 
+    // Runs `action` once the outermost handler has returned, after the input held during
+    // it (so a held click acts on what the user saw). Dropped when `context` goes first.
+    void AfterHandlers(QObject* context, std::function<void()> action);
+
     // Asks that the input held during the current handler be dropped when it returns.
     void DropHeldInputAtEnd() noexcept { dropAtEnd_ = true; }
 
     // Shows an error's message: a message box, unless replaced (tests record instead).
     void ShowError(const std::string& message);
     void SetErrorReport(ErrorReport report) { errorReport_ = std::move(report); }
+
+    // Shows an error's message with a question about what to do instead: true for yes. A
+    // message box, unless replaced (tests answer instead).
+    using ErrorQuestion =
+        std::function<bool(const std::string& message, const std::string& question)>;
+    bool AskAfterError(const std::string& message, const std::string& question);
+    void SetErrorQuestion(ErrorQuestion question) { errorQuestion_ = std::move(question); }
+
+    // Asks where to save a file, proposing a path; "" when cancelled. A file dialog, unless
+    // replaced (tests choose instead).
+    using SaveFileDialog = std::function<std::string(const std::string& proposed)>;
+    std::string ChooseSaveFile(const std::string& proposed);
+    void SetSaveFileDialog(SaveFileDialog dialog) { saveFileDialog_ = std::move(dialog); }
 
     // Where the drive selector finds drives: the mount table, unless replaced.
     void SetVolumeFactory(VolumeFactory factory) { volumeFactory_ = std::move(factory); }
@@ -106,11 +124,15 @@ private:
     std::unique_ptr<InputHold> inputHold_;
     std::unique_ptr<TForm> mainForm_;
     ErrorReport errorReport_;
+    ErrorQuestion errorQuestion_;
+    SaveFileDialog saveFileDialog_;
     VolumeFactory volumeFactory_;
     YieldStatistics yields_;
     std::vector<PendingShow*> pending_;  // in the order they first changed
-    int depth_ = 0;                      // handlers running, the outermost counting 1
-    bool dropAtEnd_ = false;             // drop held input when the outermost handler returns
+    struct AfterHandlerQueue;
+    std::unique_ptr<AfterHandlerQueue> afterHandlers_;
+    int depth_ = 0;           // handlers running, the outermost counting 1
+    bool dropAtEnd_ = false;  // drop held input when the outermost handler returns
 };
 
 // The one application object, once constructed.

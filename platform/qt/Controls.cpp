@@ -1,5 +1,6 @@
 #include "platform/qt/Controls.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QPalette>
@@ -8,6 +9,7 @@
 
 #include "platform/qt/Application.h"
 #include "platform/qt/ByteListModel.h"
+#include "platform/qt/CopyMenu.h"
 #include "platform/qt/DrawnText.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Form.h"
@@ -44,8 +46,32 @@ void TControl::SetFont(const TFont& font) {
     }
 }
 
+void TControl::SetAccessibleName(const std::string& name) {
+    widget_->setAccessibleName(QString::fromStdString(name));
+    if (qobject_cast<QComboBox*>(widget_) != nullptr) {
+        // On Linux a combo box's accessible name is its current text; what it is for comes
+        // from the label that names it as its buddy. This one is never shown.
+        auto* label = new QLabel(QString::fromStdString(name), widget_->parentWidget());
+        label->setBuddy(widget_);
+        label->hide();
+    }
+}
+
 bool TControl::Enabled() const { return widget_->isEnabled(); }
-void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+void TControl::SetEnabled(bool enabled) {
+    // A control disabled while it has the focus (the export button during an export) gets
+    // it back when it is enabled again.
+    if (!enabled && widget_->window()->focusWidget() == widget_) {
+        owner_.focusBeforeDisable_ = this;
+    }
+    widget_->setEnabled(enabled);
+    if (enabled && owner_.focusBeforeDisable_ == this) {
+        owner_.focusBeforeDisable_ = nullptr;
+        widget_->setFocus();
+    }
+}
+
+void TControl::Reread(bool) {}
 
 void TControl::Fire(const std::function<void()>& handler) {
     if (handler) Application().Dispatch(handler);
@@ -79,6 +105,8 @@ void TLabel::Show() {
 
 TButton::TButton(TForm& owner, const std::string& name, const TBounds& bounds)
     : TControl(owner, new QPushButton(owner.Widget()), name, bounds) {
+    // Return and Enter press the button that has the focus.
+    static_cast<QPushButton*>(Widget())->setAutoDefault(true);
     QObject::connect(static_cast<QPushButton*>(Widget()), &QPushButton::clicked, Widget(),
                      [this] { Fire(OnClick); });
 }
@@ -124,7 +152,17 @@ TListBox::TListBox(TForm& owner, const std::string& name, const TBounds& bounds)
     : TControl(owner, new ListView(owner.Widget()), name, bounds),
       model_(new ByteListModel(DrawnName, Widget())),
       items_(ShowWhenDue()) {
-    static_cast<ListView*>(Widget())->setModel(model_);
+    auto* view = static_cast<ListView*>(Widget());
+    view->setModel(model_);
+    new CopyMenu(*view, [this](int row) {
+        std::optional<std::string> selected;
+        if (row >= 0 && row < items_.Count()) selected = items_[row];
+        std::string column;
+        for (const std::string& entry : items_.Entries()) column += entry + "\n";
+        std::vector<CopyChoice> choices{{"Copy Name", selected}, {"Copy Column", column}};
+        if (ShownRecord) choices.push_back({"Copy Record", ShownRecord()});
+        return choices;
+    });
 }
 
 TListBox::~TListBox() = default;

@@ -50,6 +50,14 @@ public:
     bool Enabled() const;
     void SetEnabled(bool enabled);
 
+    // The name a screen reader gives the control (a list's title, the status label's role).
+    void SetAccessibleName(const std::string& name);
+
+    // Reads again from the file system what the control shows (its directory, the drives),
+    // keeping its selection where it is still shown and running no handler. A place that
+    // cannot be read shows empty; with `reportErrors` (F5) its error is raised too.
+    virtual void Reread(bool reportErrors);
+
     // The Qt widget, for tests and screenshots.
     QWidget* Widget() const noexcept { return widget_; }
 
@@ -124,7 +132,9 @@ private:
     Snapshot entries_;
 };
 
-// A list of names, one selection, drawn one byte a character (table names).
+// A list of names, one selection, drawn one byte a character (table names). Ctrl+C copies
+// the selected name's bytes; its context menu copies the name under the pointer, the whole
+// list (one name a line) and, when ShownRecord is set, the record it gives.
 class TListBox : public TControl {
 public:
     TListBox(TForm& owner, const std::string& name, const TBounds& bounds);
@@ -133,6 +143,8 @@ public:
     TStrings& Items() noexcept { return items_; }
     const TStrings& Items() const noexcept { return items_; }
     void SetItemHeight(int height);
+
+    std::function<std::string()> ShownRecord;
 
 private:
     void Show() override;

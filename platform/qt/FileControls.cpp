@@ -13,6 +13,8 @@
 #include "platform/core/FileList.h"
 #include "platform/core/Paths.h"
 #include "platform/qt/ByteListModel.h"
+#include "platform/qt/CopyMenu.h"
+#include "platform/qt/DirectoryWatch.h"
 #include "platform/qt/DrawnText.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/ListView.h"
@@ -88,7 +90,7 @@ TDriveComboBox::TDriveComboBox(TForm& owner, const std::string& name, const TBou
         if (!drive.empty() && drive != drive_) Show(drive);
     });
     Refill();
-    Show(DriveOf(listed_, drives_.StartDirectory()));
+    Show(nametables::DriveOf(listed_, drives_.StartDirectory()));
 }
 
 void TDriveComboBox::Refill() {
@@ -144,6 +146,8 @@ TDirectoryListBox::TDirectoryListBox(TForm& owner, const std::string& name, cons
     : TControl(owner, new DirectoryView(owner.Widget(), [this](int row) { Open(row); }), name,
                bounds),
       drives_(owner.Drives()),
+      pacer_(std::make_unique<RereadPacer>([this] { Reread(false); })),
+      watch_(std::make_unique<DirectoryWatch>([this] { pacer_->Notice(); })),
       model_(new ByteListModel(DrawnText, Widget())),
       directory_(drives_.StartDirectory()) {
     auto* view = static_cast<DirectoryView*>(Widget());
@@ -159,8 +163,10 @@ TDirectoryListBox::~TDirectoryListBox() = default;
 
 void TDirectoryListBox::SetItemHeight(int height) { model_->SetItemHeight(height); }
 
-void TDirectoryListBox::Fill() {
-    const std::vector<std::string> subdirectories = ListSubdirectories(directory_);
+void TDirectoryListBox::Fill(bool withSubdirectories) {
+    const std::vector<std::string> subdirectories =
+        withSubdirectories ? ListSubdirectories(directory_) : std::vector<std::string>{};
+    watch_->Watch(directory_);
 
     std::vector<std::string> lines{"/"};
     rowPaths_.assign(1, "/");
@@ -253,10 +259,21 @@ TFileListBox::TFileListBox(TForm& owner, const std::string& name, const TBounds&
     : TControl(owner, new ListView(owner.Widget()), name, bounds),
       model_(new ByteListModel(DrawnText, Widget())),
       items_(ShowWhenDue()),
+      pacer_(std::make_unique<RereadPacer>([this] { Reread(false); })),
+      watch_(std::make_unique<DirectoryWatch>([this] { pacer_->Notice(); })),
       directory_(owner.Drives().StartDirectory()) {
     auto* view = static_cast<ListView*>(Widget());
     view->setModel(model_);
     items_.Assign(ListFiles(directory_, mask_));
+    watch_->Watch(directory_);
+    new CopyMenu(*view, [this](int row) {
+        std::optional<std::string> entry, path;
+        if (row >= 0 && row < items_.Count()) {
+            entry = items_[row];
+            path = JoinPath(directory_, *entry);
+        }
+        return std::vector<CopyChoice>{{"Copy Name", entry}, {"Copy Path", path}};
+    });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this, view] {
                          if (selecting_) return;
@@ -272,16 +289,17 @@ void TFileListBox::SetItemHeight(int height) { model_->SetItemHeight(height); }
 void TFileListBox::SetDirectory(const std::string& directory) {
     const std::string target = AbsolutePath(directory, directory_);
     if (target == directory_) return;
-    Reread(target, mask_);
+    ReadList(target, mask_);
 }
 
 void TFileListBox::SetMask(const std::string& mask) {
     if (mask == mask_) return;
-    Reread(directory_, mask);
+    ReadList(directory_, mask);
 }
 
-void TFileListBox::Reread(const std::string& directory, const std::string& mask) {
+void TFileListBox::ReadList(const std::string& directory, const std::string& mask) {
     std::vector<std::string> names = ListFiles(directory, mask);
+    if (directory != directory_) watch_->Watch(directory);
     directory_ = directory;
     mask_ = mask;
     itemIndex_ = -1;

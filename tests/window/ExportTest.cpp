@@ -4,11 +4,14 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "RunProcess.h"
 #include "WindowFixture.h"
+#include "platform/core/Error.h"
 
 namespace nametables::testing {
 namespace {
@@ -397,6 +400,55 @@ TEST_F(Export, CommandLineListerWritesTheSameListing) {
     EXPECT_EQ(lister.out, exported);
 }
 
+TEST_F(Export, ReturnOnTheFocusedButtonExportsAndTheFocusComesBack) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    form.Button2.Widget()->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        std::filesystem::remove(data + "/LIST.TXT");
+        QTest::keyClick(form.Button2.Widget(), key);
+        EXPECT_EQ(Listing(), MixedListing());
+        EXPECT_EQ(form.Widget()->focusWidget(), form.Button2.Widget());
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Export, EscapeStopsTheWalkAfterTheCurrentFileAndTheWindowStays) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    YieldAtEveryFile(form);
+    During(form, 1, [&] { QTest::keyClick(form.flb.Widget(), Qt::Key_Escape); });
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), MixedListing().substr(0, MixedListing().find("Content of  3-short")));
+    EXPECT_TRUE(form.Visible());
+    EXPECT_TRUE(form.Button2.Enabled());
+    EXPECT_EQ(form.flb.ItemIndex(), 1);
+    EXPECT_TRUE(errors.empty());
+
+    // The next export walks the whole list again.
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), MixedListing());
+}
+
+TEST_F(Export, CtrlQDuringTheWalkClosesAfterTheCurrentFile) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    YieldAtEveryFile(form);
+    During(form, 2, [&] { QTest::keyClick(form.lb1.Widget(), Qt::Key_Q, Qt::ControlModifier); });
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), MixedListing(false));
+    EXPECT_FALSE(form.Visible());
+    EXPECT_NE(ReadFileBytes(settings / "CONFIG.INI").find("FileName=" + data + "/3-short.img"),
+              std::string::npos);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Export, CtrlQClosesTheWindowAtOnceWhenNothingRuns) {
+    TForm1& form = Open(data);
+    QTest::keyClick(form.flb.Widget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form.Visible());
+}
+
 // A walk sets the caption for every file; the title bar, a message to the window system each
 // time it changes, follows it only when the walk lets events through and when it ends.
 TEST_F(Export, TitleBarFollowsTheCaptionOnlyWhenEventsAreLetThrough) {
@@ -453,8 +505,11 @@ TEST_F(Export, FramePaintedDuringTheWalkShowsTheFileBeingScanned) {
     for (int row = 0; row < 4; ++row) {
         SCOPED_TRACE(files[row]);
         const Frame& frame = frames[static_cast<std::size_t>(row)];
-        EXPECT_EQ(frame, (Frame{row, std::string("Content of  ") + files[row], "Busy",
-                                tables[static_cast<std::size_t>(row == 0 ? 0 : row - 1)]}));
+        EXPECT_EQ(frame, (Frame{row,
+                                std::string("Content of  ") + files[row],
+                                "Busy",
+                                tables[static_cast<std::size_t>(row == 0 ? 0 : row - 1)],
+                                {}}));
 
         // The same state set outside a handler, where every change shows at once.
         ExportLockedLook(form, true);
@@ -501,7 +556,7 @@ TEST_F(Export, AccessorsFollowEveryFileWhileTheWidgetsWaitForAYield) {
     EXPECT_EQ(StateOf(form),
               (State{3, data + "/4-two.img", "Content of  4-two.img", "", tables[3]}));
     // Flushed at the end: what the window shows is what the accessors report.
-    EXPECT_EQ(FrameOf(form), (Frame{3, "Content of  4-two.img", "", tables[3]}));
+    EXPECT_EQ(FrameOf(form), (Frame{3, "Content of  4-two.img", "", tables[3], {}}));
     EXPECT_LE(resets.count(), 2);  // the first file's yield and the end, not once a file
     EXPECT_TRUE(errors.empty());
 }
@@ -520,10 +575,62 @@ TEST_F(Export, ErrorDuringTheWalkIsReportedOverTheWindowAsItStopped) {
     Click(form.Button2);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], data + "/3-short.img: Is a directory");
-    const Frame stopped{2, "Content of  3-short.img", "", {}};
+    const Frame stopped{2, "Content of  3-short.img", "", {}, {}};
     EXPECT_EQ(atReport, std::vector<Frame>{stopped});
     EXPECT_EQ(FrameOf(form), stopped);
     EXPECT_EQ(StateOf(form), (State{2, data + "/3-short.img", "Content of  3-short.img", "", {}}));
+}
+
+// Where LIST.TXT cannot be created for want of rights, the error offers another place.
+TEST_F(Export, ListingThatMayNotBeWrittenThereCanBeSavedElsewhere) {
+    WriteMixedFiles();
+    const std::string home = root.MakeDir("home");
+    const char* previousHome = std::getenv("HOME");
+    const std::string savedHome = previousHome != nullptr ? previousHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    struct Case {
+        int errnum;
+        bool saveElsewhere;
+        std::string chosen;  // what the file dialog returns: "" is a cancel
+    };
+    for (const Case& c : {
+             Case{EROFS, true, home + "/LIST.TXT"},
+             Case{EACCES, true, root / "chosen.txt"},
+             Case{EPERM, true, ""},
+             Case{EROFS, false, "unused"},
+         }) {
+        SCOPED_TRACE(ErrorText(c.errnum) + (c.saveElsewhere ? ", saved to " + c.chosen : ", no"));
+        std::filesystem::remove(home + "/LIST.TXT");
+        std::filesystem::remove(root / "chosen.txt");
+        std::vector<std::string> asked, proposed;
+        Application().SetErrorQuestion([&](const std::string& message, const std::string&) {
+            asked.push_back(message);
+            return c.saveElsewhere;
+        });
+        Application().SetSaveFileDialog([&](const std::string& path) {
+            proposed.push_back(path);
+            return c.chosen;
+        });
+        ASSERT_EQ(::chdir(data.c_str()), 0);
+        TForm1Options options;
+        options.settingsPath = settings / "CONFIG.INI";
+        options.listingFaults.createErrnum = c.errnum;
+        TForm1& form = *Application().CreateForm<TForm1>(options);
+
+        Click(form.Button2);
+        EXPECT_EQ(asked, std::vector<std::string>{data + "/LIST.TXT: " + ErrorText(c.errnum)});
+        const std::vector<std::string> proposal{home + "/LIST.TXT"};
+        EXPECT_EQ(proposed, c.saveElsewhere ? proposal : std::vector<std::string>());
+        EXPECT_TRUE(errors.empty());
+        EXPECT_FALSE(std::filesystem::exists(data + "/LIST.TXT"));
+        if (c.saveElsewhere && !c.chosen.empty()) {
+            EXPECT_EQ(ReadFileBytes(c.chosen), MixedListing());
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(home + "/LIST.TXT")) << "nothing is written";
+            EXPECT_EQ(form.flb.ItemIndex(), 0) << "nothing is walked";
+        }
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
 }
 
 }  // namespace
