@@ -24,10 +24,12 @@ namespace nametables {
 // finish on its own, and it touches nothing but the state it shares with its siblings.
 class ReadAhead {
 public:
-    // How many files past the walk are asked for at most.
-    static constexpr std::size_t Ahead = 256;
-    // How many threads touch files.
-    static constexpr std::size_t Threads = 16;
+    // How many files past the walk are asked for at most. A deep queue keeps the storage
+    // busy; the walk overtaking the requests would read whole files itself.
+    static constexpr std::size_t Ahead = 1024;
+    // How many threads touch files: the requests they make do not wait for the data, so a
+    // few keep the queue full without taking the processor from the walk.
+    static constexpr std::size_t Threads = 4;
     // A read that takes this long came from the storage, not from the page cache.
     static constexpr std::chrono::microseconds SlowRead{200};
     // How many slow reads start the threads.
