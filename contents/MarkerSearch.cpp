@@ -1,6 +1,8 @@
 #include "contents/MarkerSearch.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -11,7 +13,9 @@ namespace nametables {
 
 namespace {
 
-std::size_t FindScalar(const std::uint8_t* data, std::size_t from, std::size_t end) {
+constexpr std::size_t NotFound = std::numeric_limits<std::size_t>::max();
+
+std::size_t FindPlain(const std::uint8_t* data, std::size_t from, std::size_t end) {
     // Look for the middle byte, which is rarer in data than 0x00.
     std::size_t c = from;
     while (c < end) {
@@ -26,64 +30,236 @@ std::size_t FindScalar(const std::uint8_t* data, std::size_t from, std::size_t e
 
 #ifdef NAMETABLES_X86
 
-// Random data holds a 0xFD every 256 bytes or so; comparing all three bytes of every
-// candidate at once avoids a mispredicted restart at each of them.
-std::size_t FindSse2(const std::uint8_t* data, std::size_t from, std::size_t end) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i fd = _mm_set1_epi8(static_cast<char>(0xFD));
-    std::size_t c = from;
-    for (; c + 16 <= end; c += 16) {
-        const auto* p = reinterpret_cast<const __m128i*>(data + c);
-        const __m128i first = _mm_cmpeq_epi8(_mm_loadu_si128(p), zero);
-        const __m128i second =
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + c + 1)), fd);
-        const __m128i third =
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + c + 2)), zero);
-        const unsigned bits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(first, second), third)));
-        if (bits != 0) return c + static_cast<std::size_t>(__builtin_ctz(bits));
+// The vector searches look for the pair 0x00 0xFD only: the byte at c and the byte at c + 1
+// are two loads, and a | (b ^ 0xFD) is 0 exactly where a pair begins. Random data holds
+// such a pair once in 64 KiB, so the third byte is checked one candidate at a time, only
+// where a pair is. Several blocks are tested with one branch (the bytewise minimum of
+// their results is 0 where any of them is), and blocks start at multiples of their width
+// from the window's start, which the scanner's buffer aligns.
+
+// The first candidate base + i, for a bit i set in `pairs`, whose third byte is 0x00 as
+// well, or NotFound.
+template <typename Bits>
+std::size_t FirstMarkerAmong(Bits pairs, const std::uint8_t* data, std::size_t base) {
+    while (pairs != 0) {
+        const std::size_t c = base + static_cast<std::size_t>(__builtin_ctzll(pairs));
+        if (data[c + 2] == 0x00) return c;
+        pairs &= pairs - 1;
     }
-    return FindScalar(data, c, end);
+    return NotFound;
+}
+
+// For each path: Pairs(at) marks the candidates at..at + Width - 1 at which a pair begins;
+// it reads at..at + Width.
+
+inline __m128i PairBytesSse2(const std::uint8_t* at) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    return _mm_or_si128(a, _mm_xor_si128(b, _mm_set1_epi8(static_cast<char>(0xFD))));
+}
+
+inline std::uint32_t ZerosSse2(__m128i v) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+}
+
+std::size_t FindSse2(const std::uint8_t* data, std::size_t from, std::size_t end) {
+    constexpr std::size_t Width = 16;
+    std::size_t c = from - from % Width;
+    // Candidates of the first block that lie before `from` do not count.
+    std::uint32_t first = ~std::uint32_t{0} << (from - c);
+    for (; c + 4 * Width <= end; c += 4 * Width) {
+        const __m128i p0 = PairBytesSse2(data + c);
+        const __m128i p1 = PairBytesSse2(data + c + Width);
+        const __m128i p2 = PairBytesSse2(data + c + 2 * Width);
+        const __m128i p3 = PairBytesSse2(data + c + 3 * Width);
+        if (ZerosSse2(_mm_min_epu8(_mm_min_epu8(p0, p1), _mm_min_epu8(p2, p3))) != 0) {
+            const __m128i blocks[4] = {p0, p1, p2, p3};
+            for (std::size_t i = 0; i < 4; ++i) {
+                const std::size_t hit =
+                    FirstMarkerAmong(ZerosSse2(blocks[i]) & first, data, c + i * Width);
+                if (hit != NotFound) return hit;
+                first = ~std::uint32_t{0};
+            }
+        }
+        first = ~std::uint32_t{0};
+    }
+    for (; c + Width <= end; c += Width) {
+        const std::size_t hit =
+            FirstMarkerAmong(ZerosSse2(PairBytesSse2(data + c)) & first, data, c);
+        if (hit != NotFound) return hit;
+        first = ~std::uint32_t{0};
+    }
+    // Fewer than Width candidates are left: one more block that ends at `end`, without the
+    // candidates already examined.
+    const std::size_t lower = std::max(c, from);
+    if (lower >= end) return end;
+    if (end < Width) return FindPlain(data, lower, end);
+    const std::size_t last = end - Width;
+    const std::uint32_t fresh = ~std::uint32_t{0} << (lower - last);
+    const std::size_t hit =
+        FirstMarkerAmong(ZerosSse2(PairBytesSse2(data + last)) & fresh, data, last);
+    return hit != NotFound ? hit : end;
+}
+
+__attribute__((target("avx2"))) inline __m256i PairBytesAvx2(const std::uint8_t* at) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    return _mm256_or_si256(a, _mm256_xor_si256(b, _mm256_set1_epi8(static_cast<char>(0xFD))));
+}
+
+__attribute__((target("avx2"))) inline std::uint32_t ZerosAvx2(__m256i v) {
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
 }
 
 __attribute__((target("avx2"))) std::size_t FindAvx2(const std::uint8_t* data, std::size_t from,
                                                      std::size_t end) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i fd = _mm256_set1_epi8(static_cast<char>(0xFD));
-    std::size_t c = from;
-    for (; c + 32 <= end; c += 32) {
-        const __m256i first =
-            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + c)), zero);
-        const __m256i second = _mm256_cmpeq_epi8(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + c + 1)), fd);
-        const __m256i third = _mm256_cmpeq_epi8(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + c + 2)), zero);
-        const unsigned bits = static_cast<unsigned>(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(first, second), third)));
-        if (bits != 0) return c + static_cast<std::size_t>(__builtin_ctz(bits));
+    constexpr std::size_t Width = 32;
+    std::size_t c = from - from % Width;
+    std::uint32_t first = ~std::uint32_t{0} << (from - c);
+    for (; c + 4 * Width <= end; c += 4 * Width) {
+        const __m256i p0 = PairBytesAvx2(data + c);
+        const __m256i p1 = PairBytesAvx2(data + c + Width);
+        const __m256i p2 = PairBytesAvx2(data + c + 2 * Width);
+        const __m256i p3 = PairBytesAvx2(data + c + 3 * Width);
+        if (ZerosAvx2(_mm256_min_epu8(_mm256_min_epu8(p0, p1), _mm256_min_epu8(p2, p3))) != 0) {
+            const __m256i blocks[4] = {p0, p1, p2, p3};
+            for (std::size_t i = 0; i < 4; ++i) {
+                const std::size_t hit =
+                    FirstMarkerAmong(ZerosAvx2(blocks[i]) & first, data, c + i * Width);
+                if (hit != NotFound) return hit;
+                first = ~std::uint32_t{0};
+            }
+        }
+        first = ~std::uint32_t{0};
     }
-    return FindSse2(data, c, end);
+    for (; c + Width <= end; c += Width) {
+        const std::size_t hit =
+            FirstMarkerAmong(ZerosAvx2(PairBytesAvx2(data + c)) & first, data, c);
+        if (hit != NotFound) return hit;
+        first = ~std::uint32_t{0};
+    }
+    const std::size_t lower = std::max(c, from);
+    if (lower >= end) return end;
+    if (end < Width) return FindSse2(data, lower, end);
+    const std::size_t last = end - Width;
+    const std::uint32_t fresh = ~std::uint32_t{0} << (lower - last);
+    const std::size_t hit =
+        FirstMarkerAmong(ZerosAvx2(PairBytesAvx2(data + last)) & fresh, data, last);
+    return hit != NotFound ? hit : end;
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i PairBytesAvx512(const std::uint8_t* at) {
+    const __m512i a = _mm512_loadu_si512(at);
+    const __m512i b = _mm512_loadu_si512(at + 1);
+    // 0xF6 is a | (b ^ c) as a truth table of (a, b, c) = (0xF0, 0xCC, 0xAA).
+    return _mm512_ternarylogic_epi32(a, b, _mm512_set1_epi8(static_cast<char>(0xFD)), 0xF6);
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t ZerosAvx512(__m512i v) {
+    return _mm512_testn_epi8_mask(v, v);
+}
+
+__attribute__((target("avx512f,avx512bw"))) std::size_t FindAvx512(const std::uint8_t* data,
+                                                                   std::size_t from,
+                                                                   std::size_t end) {
+    constexpr std::size_t Width = 64;
+    std::size_t c = from - from % Width;
+    std::uint64_t first = ~std::uint64_t{0} << (from - c);
+    for (; c + 4 * Width <= end; c += 4 * Width) {
+        const __m512i p0 = PairBytesAvx512(data + c);
+        const __m512i p1 = PairBytesAvx512(data + c + Width);
+        const __m512i p2 = PairBytesAvx512(data + c + 2 * Width);
+        const __m512i p3 = PairBytesAvx512(data + c + 3 * Width);
+        if (ZerosAvx512(_mm512_min_epu8(_mm512_min_epu8(p0, p1), _mm512_min_epu8(p2, p3))) != 0) {
+            const __m512i blocks[4] = {p0, p1, p2, p3};
+            for (std::size_t i = 0; i < 4; ++i) {
+                const std::size_t hit =
+                    FirstMarkerAmong(ZerosAvx512(blocks[i]) & first, data, c + i * Width);
+                if (hit != NotFound) return hit;
+                first = ~std::uint64_t{0};
+            }
+        }
+        first = ~std::uint64_t{0};
+    }
+    for (; c + Width <= end; c += Width) {
+        const std::size_t hit =
+            FirstMarkerAmong(ZerosAvx512(PairBytesAvx512(data + c)) & first, data, c);
+        if (hit != NotFound) return hit;
+        first = ~std::uint64_t{0};
+    }
+    const std::size_t lower = std::max(c, from);
+    if (lower >= end) return end;
+    if (end < Width) return FindAvx2(data, lower, end);
+    const std::size_t last = end - Width;
+    const std::uint64_t fresh = ~std::uint64_t{0} << (lower - last);
+    const std::size_t hit =
+        FirstMarkerAmong(ZerosAvx512(PairBytesAvx512(data + last)) & fresh, data, last);
+    return hit != NotFound ? hit : end;
+}
+
+#endif
+
+bool Available(SearchPath path) {
+    switch (path) {
+        case SearchPath::Plain:
+            return true;
+#ifdef NAMETABLES_X86
+        case SearchPath::Sse2:
+            return __builtin_cpu_supports("sse2");
+        case SearchPath::Avx2:
+            return __builtin_cpu_supports("avx2");
+        case SearchPath::Avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#else
+        default:
+            return false;
+#endif
+    }
+    return false;
 }
 
 using Finder = std::size_t (*)(const std::uint8_t*, std::size_t, std::size_t);
 
-Finder ChooseFinder() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? FindAvx2 : FindSse2;
+Finder FinderFor(SearchPath path) {
+    switch (path) {
+#ifdef NAMETABLES_X86
+        case SearchPath::Sse2:
+            return FindSse2;
+        case SearchPath::Avx2:
+            return FindAvx2;
+        case SearchPath::Avx512:
+            return FindAvx512;
+#endif
+        default:
+            return FindPlain;
+    }
 }
 
-#endif
+Finder BestFinder() { return FinderFor(AvailableSearchPaths().back()); }
 
 }  // namespace
 
-std::size_t FindSystemMarker(const std::uint8_t* data, std::size_t from, std::size_t end) {
-    if (from >= end) return end;
+std::vector<SearchPath> AvailableSearchPaths() {
 #ifdef NAMETABLES_X86
-    static const Finder finder = ChooseFinder();
-    return finder(data, from, end);
-#else
-    return FindScalar(data, from, end);
+    __builtin_cpu_init();
 #endif
+    std::vector<SearchPath> paths;
+    for (const SearchPath path :
+         {SearchPath::Plain, SearchPath::Sse2, SearchPath::Avx2, SearchPath::Avx512}) {
+        if (Available(path)) paths.push_back(path);
+    }
+    return paths;
+}
+
+std::size_t FindSystemMarker(const std::uint8_t* data, std::size_t from, std::size_t end) {
+    static const Finder finder = BestFinder();
+    return from < end ? finder(data, from, end) : end;
+}
+
+std::size_t FindSystemMarker(SearchPath path, const std::uint8_t* data, std::size_t from,
+                             std::size_t end) {
+    return from < end ? FinderFor(path)(data, from, end) : end;
 }
 
 }  // namespace nametables

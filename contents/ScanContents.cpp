@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "contents/DelimiterSearch.h"
 #include "contents/MarkerSearch.h"
 #include "platform/core/FileStream.h"
 
@@ -9,74 +14,88 @@ namespace nametables {
 
 namespace {
 
-// A table is at least this far from its marker: the 127 bytes before the marker always
-// belong to the table, even when they hold a 0x00 or 0x01.
-constexpr std::size_t SmallestBackDistance = 128;
 constexpr std::size_t TextCapacity = NamesPerTable * NameWidth;  // 256 characters
 
-bool IsDelimiter(std::uint8_t byte) { return byte == 0x00 || byte == 0x01; }
+// Where a table's text lies in the data: `length` bytes from `start`.
+struct TablePlace {
+    std::size_t start = 0;
+    std::size_t length = 0;
+};
 
-// A table's byte as it is shown: 0x00 and every byte above 0x7F become a blank, so the
-// text is plain 7-bit and one byte is always one character in its own place.
-char Decoded(std::uint8_t byte) {
-    return (byte == 0x00 || byte > 0x7F) ? ' ' : static_cast<char>(byte);
+// Decodes the `length` bytes at `bytes` (at least 16) into `text`. 0x00 and every byte
+// above 0x7F become a blank, so the text is plain 7-bit and one byte is always one character
+// in its own place.
+void DecodeText(const std::uint8_t* bytes, std::size_t length, char* text) {
+#ifdef __SSE2__
+    // Sixteen bytes a step; the bytes to blank are those below 1 as signed bytes. The last
+    // step ends at the text's end and may decode some bytes a second time.
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i blank = _mm_set1_epi8(' ');
+    const auto step = [&](std::size_t k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+        const __m128i blanked = _mm_cmplt_epi8(x, one);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + k),
+                         _mm_or_si128(_mm_andnot_si128(blanked, x), _mm_and_si128(blanked, blank)));
+    };
+    std::size_t k = 0;
+    for (; k + 16 <= length; k += 16) step(k);
+    if (k < length) step(length - 16);
+#else
+    std::transform(bytes, bytes + length, text, [](std::uint8_t byte) {
+        return (byte == 0x00 || byte > 0x7F) ? ' ' : static_cast<char>(byte);
+    });
+#endif
 }
 
-// The distance from the delimiter before the table to the marker at `marker`, or 0 when
-// the marker has no table: the search never reads before the file's start, where the
-// file's start is the table's start if a whole 127-byte table fits before the marker.
-std::size_t BackDistance(const std::uint8_t* data, std::size_t marker) {
-    for (std::size_t d = SmallestBackDistance; d <= marker; ++d) {
-        if (IsDelimiter(data[marker - d])) return d;
-    }
-    return marker + 1 >= SmallestBackDistance ? marker + 1 : 0;
-}
-
-// Decodes into `names`, which the caller has just added to the result: building the 32
-// names in place spares copying them.
-void DecodeTable(const std::uint8_t* data, std::size_t marker, std::size_t distance,
-                 SystemNames& names) {
+// The table before the marker at `marker` whose delimiter lies `distance` bytes before it.
+TablePlace PlaceOf(std::size_t marker, std::size_t distance) {
     // The text runs from the byte after the delimiter for distance + 1 characters, so a
     // short table ends with the marker's first two bytes as blanks.
-    const std::size_t start = marker - distance + 1;
-    const std::size_t length = std::min(distance + 1, TextCapacity);
+    return {marker - distance + 1, std::min(distance + 1, TextCapacity)};
+}
 
+// Decodes the table at `place` into `names`, which hold no characters yet.
+void DecodeTable(const std::uint8_t* data, TablePlace place, SystemNames& names) {
     char text[TextCapacity];
-    std::transform(data + start, data + start + length, text, Decoded);
-
+    DecodeText(data + place.start, place.length, text);
     for (std::size_t j = 0; j < NamesPerTable; ++j) {
         const std::size_t from = j * NameWidth;
-        if (from >= length) break;
-        names[j].assign(text + from, std::min(NameWidth, length - from));
+        if (from >= place.length) break;
+        names[j].assign(text + from, std::min(NameWidth, place.length - from));
     }
 }
 
 }  // namespace
 
 FileContents ScanBytes(std::span<const std::uint8_t> bytes) {
-    FileContents result;
-    if (bytes.size() < SystemMarker.size()) return result;
+    if (bytes.size() < SystemMarker.size()) return {};
 
     const std::uint8_t* data = bytes.data();
     // One past the last candidate: a marker needs its three bytes and may begin at
     // ScanLimit at the latest.
     const std::size_t end = std::min(bytes.size() - SystemMarker.size(), ScanLimit) + 1;
 
+    // The tables are found first, so that the result is made once, at its size.
     // Candidates in order, each examined: the bytes inside a marker may begin another.
+    TablePlace places[TablesPerFile];
+    std::size_t found = 0;
     for (std::size_t c = FindSystemMarker(data, 0, end); c < end;
          c = FindSystemMarker(data, c + 1, end)) {
         const std::size_t distance = BackDistance(data, c);
         if (distance == 0) continue;
-        if (result.empty()) result.reserve(TablesPerFile);  // one allocation per file
-        DecodeTable(data, c, distance, result.emplace_back());
-        if (result.size() == TablesPerFile) break;
+        places[found++] = PlaceOf(c, distance);
+        if (found == TablesPerFile) break;
     }
+
+    FileContents result(found);
+    for (std::size_t t = 0; t < found; ++t) DecodeTable(data, places[t], result[t]);
     return result;
 }
 
 FileContents ScanContents(const std::string& path) {
     TFileStream file(path);
-    std::uint8_t buffer[ScanWindow];
+    // Aligned for the marker search, whose blocks then start on cache lines.
+    alignas(64) std::uint8_t buffer[ScanWindow];
     const std::size_t got = file.Read(buffer, sizeof buffer);
     return ScanBytes(std::span<const std::uint8_t>(buffer, got));
 }
