@@ -1,6 +1,7 @@
 #include "contents/ScanContents.h"
 
 #include <algorithm>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -54,16 +55,33 @@ TablePlace PlaceOf(std::size_t marker, std::size_t distance) {
     return {marker - distance + 1, std::min(distance + 1, TextCapacity)};
 }
 
-// Decodes the table at `place` into `names`, which hold no characters yet.
-void DecodeTable(const std::uint8_t* data, TablePlace place, SystemNames& names) {
-    char text[TextCapacity];
-    DecodeText(data + place.start, place.length, text);
-    for (std::size_t j = 0; j < NamesPerTable; ++j) {
-        const std::size_t from = j * NameWidth;
-        if (from >= place.length) break;
-        names[j].assign(text + from, std::min(NameWidth, place.length - from));
+// A table's decoded text and the names it is cut into.
+class TableText {
+public:
+    TableText(const std::uint8_t* data, TablePlace place) : length_(place.length) {
+        DecodeText(data + place.start, length_, text_);
     }
-}
+
+    // The 32 names, made where the result keeps them: a vector's emplace_back takes the
+    // array this returns as the new element itself, so no name is copied or moved.
+    operator SystemNames() const { return Names(std::make_index_sequence<NamesPerTable>()); }
+
+private:
+    template <std::size_t... J>
+    SystemNames Names(std::index_sequence<J...>) const {
+        return SystemNames{Name(J * NameWidth)...};
+    }
+
+    std::string Name(std::size_t from) const {
+        std::string name(text_ + from, NameWidth);
+        // The names at the end of a short table are shorter or empty.
+        if (from + NameWidth > length_) name.resize(from < length_ ? length_ - from : 0);
+        return name;
+    }
+
+    std::size_t length_;
+    char text_[TextCapacity];
+};
 
 }  // namespace
 
@@ -87,8 +105,9 @@ FileContents ScanBytes(std::span<const std::uint8_t> bytes) {
         if (found == TablesPerFile) break;
     }
 
-    FileContents result(found);
-    for (std::size_t t = 0; t < found; ++t) DecodeTable(data, places[t], result[t]);
+    FileContents result;
+    result.reserve(found);
+    for (std::size_t t = 0; t < found; ++t) result.emplace_back(TableText(data, places[t]));
     return result;
 }
 
