@@ -6,16 +6,9 @@
 
 namespace nametables {
 
-namespace {
-
-bool IsDelimiter(std::uint8_t byte) { return byte <= 0x01; }
-
-}  // namespace
-
 std::size_t BackDistance(const std::uint8_t* data, std::size_t marker) {
-    if (marker < SmallestBackDistance) return marker + 1 == SmallestBackDistance ? marker + 1 : 0;
     // The candidates are the offsets below `top`, examined from the highest down.
-    std::size_t top = marker - SmallestBackDistance + 1;
+    std::size_t top = marker + 1 - SmallestBackDistance;
 #ifdef __SSE2__
     // Sixteen bytes a step: a delimiter is a byte at most 0x01, so min(byte, 1) == byte.
     const __m128i one = _mm_set1_epi8(1);
@@ -23,12 +16,14 @@ std::size_t BackDistance(const std::uint8_t* data, std::size_t marker) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + top - 16));
         const unsigned found = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, one), bytes)));
-        if (found != 0)
-            return marker - (top - 16 + static_cast<std::size_t>(31 - __builtin_clz(found)));
+        if (found != 0) {
+            const std::size_t highest = static_cast<std::size_t>(31 - __builtin_clz(found));
+            return marker - (top - 16 + highest);
+        }
     }
 #endif
     for (; top > 0; --top) {
-        if (IsDelimiter(data[top - 1])) return marker - (top - 1);
+        if (data[top - 1] <= 0x01) return marker - (top - 1);
     }
     return marker + 1;
 }

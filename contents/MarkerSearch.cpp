@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -13,19 +12,26 @@ namespace nametables {
 
 namespace {
 
-constexpr std::size_t NotFound = std::numeric_limits<std::size_t>::max();
+// Where the markers found so far go: `count` of `capacity` places are filled.
+struct Found {
+    std::size_t* markers;
+    std::size_t capacity;
+    std::size_t count = 0;
 
-std::size_t FindPlain(const std::uint8_t* data, std::size_t from, std::size_t end) {
+    bool Full() const { return count == capacity; }
+    void Add(std::size_t marker) { markers[count++] = marker; }
+};
+
+void FindPlain(const std::uint8_t* data, std::size_t from, std::size_t end, Found& found) {
     // Look for the middle byte, which is rarer in data than 0x00.
     std::size_t c = from;
-    while (c < end) {
+    while (c < end && !found.Full()) {
         const void* hit = std::memchr(data + c + 1, 0xFD, end - c);
-        if (hit == nullptr) return end;
+        if (hit == nullptr) return;
         c = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data) - 1;
-        if (data[c] == 0x00 && data[c + 2] == 0x00) return c;
+        if (data[c] == 0x00 && data[c + 2] == 0x00) found.Add(c);
         ++c;
     }
-    return end;
 }
 
 #ifdef NAMETABLES_X86
@@ -33,24 +39,23 @@ std::size_t FindPlain(const std::uint8_t* data, std::size_t from, std::size_t en
 // The vector searches look for the pair 0x00 0xFD only: the byte at c and the byte at c + 1
 // are two loads, and a | (b ^ 0xFD) is 0 exactly where a pair begins. Random data holds
 // such a pair once in 64 KiB, so the third byte is checked one candidate at a time, only
-// where a pair is. Several blocks are tested with one branch (the bytewise minimum of
-// their results is 0 where any of them is), and blocks start at multiples of their width
-// from the window's start, which the scanner's buffer aligns.
+// where a pair is. Four blocks are tested with one branch (the bytewise minimum of their
+// results is 0 where any of them is), and blocks start at multiples of their width from
+// the window's start, which the scanner's buffer aligns. One pass finds every marker the
+// caller wants.
 
-// The first candidate base + i, for a bit i set in `pairs`, whose third byte is 0x00 as
-// well, or NotFound.
+// Adds the candidates base + i, for each bit i set in `pairs`, whose third byte is 0x00.
 template <typename Bits>
-std::size_t FirstMarkerAmong(Bits pairs, const std::uint8_t* data, std::size_t base) {
-    while (pairs != 0) {
+void AddMarkers(Bits pairs, const std::uint8_t* data, std::size_t base, Found& found) {
+    while (pairs != 0 && !found.Full()) {
         const std::size_t c = base + static_cast<std::size_t>(__builtin_ctzll(pairs));
-        if (data[c + 2] == 0x00) return c;
+        if (data[c + 2] == 0x00) found.Add(c);
         pairs &= pairs - 1;
     }
-    return NotFound;
 }
 
-// For each path: Pairs(at) marks the candidates at..at + Width - 1 at which a pair begins;
-// it reads at..at + Width.
+// For each width: PairBytes(at) is 0 in byte i exactly where a pair begins at at + i (it
+// reads at .. at + width); Pairs turns that into one bit per candidate.
 
 inline __m128i PairBytesSse2(const std::uint8_t* at) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -58,47 +63,8 @@ inline __m128i PairBytesSse2(const std::uint8_t* at) {
     return _mm_or_si128(a, _mm_xor_si128(b, _mm_set1_epi8(static_cast<char>(0xFD))));
 }
 
-inline std::uint32_t ZerosSse2(__m128i v) {
+inline std::uint32_t PairsSse2(__m128i v) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
-}
-
-std::size_t FindSse2(const std::uint8_t* data, std::size_t from, std::size_t end) {
-    constexpr std::size_t Width = 16;
-    std::size_t c = from - from % Width;
-    // Candidates of the first block that lie before `from` do not count.
-    std::uint32_t first = ~std::uint32_t{0} << (from - c);
-    for (; c + 4 * Width <= end; c += 4 * Width) {
-        const __m128i p0 = PairBytesSse2(data + c);
-        const __m128i p1 = PairBytesSse2(data + c + Width);
-        const __m128i p2 = PairBytesSse2(data + c + 2 * Width);
-        const __m128i p3 = PairBytesSse2(data + c + 3 * Width);
-        if (ZerosSse2(_mm_min_epu8(_mm_min_epu8(p0, p1), _mm_min_epu8(p2, p3))) != 0) {
-            const __m128i blocks[4] = {p0, p1, p2, p3};
-            for (std::size_t i = 0; i < 4; ++i) {
-                const std::size_t hit =
-                    FirstMarkerAmong(ZerosSse2(blocks[i]) & first, data, c + i * Width);
-                if (hit != NotFound) return hit;
-                first = ~std::uint32_t{0};
-            }
-        }
-        first = ~std::uint32_t{0};
-    }
-    for (; c + Width <= end; c += Width) {
-        const std::size_t hit =
-            FirstMarkerAmong(ZerosSse2(PairBytesSse2(data + c)) & first, data, c);
-        if (hit != NotFound) return hit;
-        first = ~std::uint32_t{0};
-    }
-    // Fewer than Width candidates are left: one more block that ends at `end`, without the
-    // candidates already examined.
-    const std::size_t lower = std::max(c, from);
-    if (lower >= end) return end;
-    if (end < Width) return FindPlain(data, lower, end);
-    const std::size_t last = end - Width;
-    const std::uint32_t fresh = ~std::uint32_t{0} << (lower - last);
-    const std::size_t hit =
-        FirstMarkerAmong(ZerosSse2(PairBytesSse2(data + last)) & fresh, data, last);
-    return hit != NotFound ? hit : end;
 }
 
 __attribute__((target("avx2"))) inline __m256i PairBytesAvx2(const std::uint8_t* at) {
@@ -107,46 +73,9 @@ __attribute__((target("avx2"))) inline __m256i PairBytesAvx2(const std::uint8_t*
     return _mm256_or_si256(a, _mm256_xor_si256(b, _mm256_set1_epi8(static_cast<char>(0xFD))));
 }
 
-__attribute__((target("avx2"))) inline std::uint32_t ZerosAvx2(__m256i v) {
+__attribute__((target("avx2"))) inline std::uint32_t PairsAvx2(__m256i v) {
     return static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
-}
-
-__attribute__((target("avx2"))) std::size_t FindAvx2(const std::uint8_t* data, std::size_t from,
-                                                     std::size_t end) {
-    constexpr std::size_t Width = 32;
-    std::size_t c = from - from % Width;
-    std::uint32_t first = ~std::uint32_t{0} << (from - c);
-    for (; c + 4 * Width <= end; c += 4 * Width) {
-        const __m256i p0 = PairBytesAvx2(data + c);
-        const __m256i p1 = PairBytesAvx2(data + c + Width);
-        const __m256i p2 = PairBytesAvx2(data + c + 2 * Width);
-        const __m256i p3 = PairBytesAvx2(data + c + 3 * Width);
-        if (ZerosAvx2(_mm256_min_epu8(_mm256_min_epu8(p0, p1), _mm256_min_epu8(p2, p3))) != 0) {
-            const __m256i blocks[4] = {p0, p1, p2, p3};
-            for (std::size_t i = 0; i < 4; ++i) {
-                const std::size_t hit =
-                    FirstMarkerAmong(ZerosAvx2(blocks[i]) & first, data, c + i * Width);
-                if (hit != NotFound) return hit;
-                first = ~std::uint32_t{0};
-            }
-        }
-        first = ~std::uint32_t{0};
-    }
-    for (; c + Width <= end; c += Width) {
-        const std::size_t hit =
-            FirstMarkerAmong(ZerosAvx2(PairBytesAvx2(data + c)) & first, data, c);
-        if (hit != NotFound) return hit;
-        first = ~std::uint32_t{0};
-    }
-    const std::size_t lower = std::max(c, from);
-    if (lower >= end) return end;
-    if (end < Width) return FindSse2(data, lower, end);
-    const std::size_t last = end - Width;
-    const std::uint32_t fresh = ~std::uint32_t{0} << (lower - last);
-    const std::size_t hit =
-        FirstMarkerAmong(ZerosAvx2(PairBytesAvx2(data + last)) & fresh, data, last);
-    return hit != NotFound ? hit : end;
 }
 
 __attribute__((target("avx512f,avx512bw"))) inline __m512i PairBytesAvx512(const std::uint8_t* at) {
@@ -156,46 +85,113 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i PairBytesAvx512(const
     return _mm512_ternarylogic_epi32(a, b, _mm512_set1_epi8(static_cast<char>(0xFD)), 0xF6);
 }
 
-__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t ZerosAvx512(__m512i v) {
+__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t PairsAvx512(__m512i v) {
     return _mm512_testn_epi8_mask(v, v);
 }
 
-__attribute__((target("avx512f,avx512bw"))) std::size_t FindAvx512(const std::uint8_t* data,
-                                                                   std::size_t from,
-                                                                   std::size_t end) {
+void FindSse2(const std::uint8_t* data, std::size_t from, std::size_t end, Found& found) {
+    constexpr std::size_t Width = 16;
+    std::size_t c = from - from % Width;
+    // Candidates of the first block that lie before `from` do not count.
+    std::uint32_t first = ~std::uint32_t{0} << (from - c);
+    for (; c + 4 * Width <= end; c += 4 * Width) {
+        const __m128i p0 = PairBytesSse2(data + c);
+        const __m128i p1 = PairBytesSse2(data + c + Width);
+        const __m128i p2 = PairBytesSse2(data + c + 2 * Width);
+        const __m128i p3 = PairBytesSse2(data + c + 3 * Width);
+        if (PairsSse2(_mm_min_epu8(_mm_min_epu8(p0, p1), _mm_min_epu8(p2, p3))) != 0) {
+            AddMarkers(PairsSse2(p0) & first, data, c, found);
+            AddMarkers(PairsSse2(p1), data, c + Width, found);
+            AddMarkers(PairsSse2(p2), data, c + 2 * Width, found);
+            AddMarkers(PairsSse2(p3), data, c + 3 * Width, found);
+            if (found.Full()) return;
+        }
+        first = ~std::uint32_t{0};
+    }
+    for (; c + Width <= end; c += Width) {
+        AddMarkers(PairsSse2(PairBytesSse2(data + c)) & first, data, c, found);
+        if (found.Full()) return;
+        first = ~std::uint32_t{0};
+    }
+    // Fewer than Width candidates are left: one more block that ends at `end`, without the
+    // candidates already examined.
+    const std::size_t lower = std::max(c, from);
+    if (lower >= end) return;
+    if (end < Width) return FindPlain(data, lower, end, found);
+    const std::size_t last = end - Width;
+    AddMarkers(PairsSse2(PairBytesSse2(data + last)) & (~std::uint32_t{0} << (lower - last)), data,
+               last, found);
+}
+
+__attribute__((target("avx2"))) void FindAvx2(const std::uint8_t* data, std::size_t from,
+                                              std::size_t end, Found& found) {
+    constexpr std::size_t Width = 32;
+    std::size_t c = from - from % Width;
+    // Candidates of the first block that lie before `from` do not count.
+    std::uint32_t first = ~std::uint32_t{0} << (from - c);
+    for (; c + 4 * Width <= end; c += 4 * Width) {
+        const __m256i p0 = PairBytesAvx2(data + c);
+        const __m256i p1 = PairBytesAvx2(data + c + Width);
+        const __m256i p2 = PairBytesAvx2(data + c + 2 * Width);
+        const __m256i p3 = PairBytesAvx2(data + c + 3 * Width);
+        if (PairsAvx2(_mm256_min_epu8(_mm256_min_epu8(p0, p1), _mm256_min_epu8(p2, p3))) != 0) {
+            AddMarkers(PairsAvx2(p0) & first, data, c, found);
+            AddMarkers(PairsAvx2(p1), data, c + Width, found);
+            AddMarkers(PairsAvx2(p2), data, c + 2 * Width, found);
+            AddMarkers(PairsAvx2(p3), data, c + 3 * Width, found);
+            if (found.Full()) return;
+        }
+        first = ~std::uint32_t{0};
+    }
+    for (; c + Width <= end; c += Width) {
+        AddMarkers(PairsAvx2(PairBytesAvx2(data + c)) & first, data, c, found);
+        if (found.Full()) return;
+        first = ~std::uint32_t{0};
+    }
+    // Fewer than Width candidates are left: one more block that ends at `end`, without the
+    // candidates already examined.
+    const std::size_t lower = std::max(c, from);
+    if (lower >= end) return;
+    if (end < Width) return FindSse2(data, lower, end, found);
+    const std::size_t last = end - Width;
+    AddMarkers(PairsAvx2(PairBytesAvx2(data + last)) & (~std::uint32_t{0} << (lower - last)), data,
+               last, found);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void FindAvx512(const std::uint8_t* data,
+                                                            std::size_t from, std::size_t end,
+                                                            Found& found) {
     constexpr std::size_t Width = 64;
     std::size_t c = from - from % Width;
+    // Candidates of the first block that lie before `from` do not count.
     std::uint64_t first = ~std::uint64_t{0} << (from - c);
     for (; c + 4 * Width <= end; c += 4 * Width) {
         const __m512i p0 = PairBytesAvx512(data + c);
         const __m512i p1 = PairBytesAvx512(data + c + Width);
         const __m512i p2 = PairBytesAvx512(data + c + 2 * Width);
         const __m512i p3 = PairBytesAvx512(data + c + 3 * Width);
-        if (ZerosAvx512(_mm512_min_epu8(_mm512_min_epu8(p0, p1), _mm512_min_epu8(p2, p3))) != 0) {
-            const __m512i blocks[4] = {p0, p1, p2, p3};
-            for (std::size_t i = 0; i < 4; ++i) {
-                const std::size_t hit =
-                    FirstMarkerAmong(ZerosAvx512(blocks[i]) & first, data, c + i * Width);
-                if (hit != NotFound) return hit;
-                first = ~std::uint64_t{0};
-            }
+        if (PairsAvx512(_mm512_min_epu8(_mm512_min_epu8(p0, p1), _mm512_min_epu8(p2, p3))) != 0) {
+            AddMarkers(PairsAvx512(p0) & first, data, c, found);
+            AddMarkers(PairsAvx512(p1), data, c + Width, found);
+            AddMarkers(PairsAvx512(p2), data, c + 2 * Width, found);
+            AddMarkers(PairsAvx512(p3), data, c + 3 * Width, found);
+            if (found.Full()) return;
         }
         first = ~std::uint64_t{0};
     }
     for (; c + Width <= end; c += Width) {
-        const std::size_t hit =
-            FirstMarkerAmong(ZerosAvx512(PairBytesAvx512(data + c)) & first, data, c);
-        if (hit != NotFound) return hit;
+        AddMarkers(PairsAvx512(PairBytesAvx512(data + c)) & first, data, c, found);
+        if (found.Full()) return;
         first = ~std::uint64_t{0};
     }
+    // Fewer than Width candidates are left: one more block that ends at `end`, without the
+    // candidates already examined.
     const std::size_t lower = std::max(c, from);
-    if (lower >= end) return end;
-    if (end < Width) return FindAvx2(data, lower, end);
+    if (lower >= end) return;
+    if (end < Width) return FindAvx2(data, lower, end, found);
     const std::size_t last = end - Width;
-    const std::uint64_t fresh = ~std::uint64_t{0} << (lower - last);
-    const std::size_t hit =
-        FirstMarkerAmong(ZerosAvx512(PairBytesAvx512(data + last)) & fresh, data, last);
-    return hit != NotFound ? hit : end;
+    AddMarkers(PairsAvx512(PairBytesAvx512(data + last)) & (~std::uint64_t{0} << (lower - last)),
+               data, last, found);
 }
 
 #endif
@@ -219,7 +215,7 @@ bool Available(SearchPath path) {
     return false;
 }
 
-using Finder = std::size_t (*)(const std::uint8_t*, std::size_t, std::size_t);
+using Finder = void (*)(const std::uint8_t*, std::size_t, std::size_t, Found&);
 
 Finder FinderFor(SearchPath path) {
     switch (path) {
@@ -252,14 +248,19 @@ std::vector<SearchPath> AvailableSearchPaths() {
     return paths;
 }
 
-std::size_t FindSystemMarker(const std::uint8_t* data, std::size_t from, std::size_t end) {
+std::size_t FindSystemMarkers(const std::uint8_t* data, std::size_t from, std::size_t end,
+                              std::size_t* markers, std::size_t capacity) {
     static const Finder finder = BestFinder();
-    return from < end ? finder(data, from, end) : end;
+    Found found{markers, capacity};
+    if (from < end && capacity > 0) finder(data, from, end, found);
+    return found.count;
 }
 
-std::size_t FindSystemMarker(SearchPath path, const std::uint8_t* data, std::size_t from,
-                             std::size_t end) {
-    return from < end ? FinderFor(path)(data, from, end) : end;
+std::size_t FindSystemMarkers(SearchPath path, const std::uint8_t* data, std::size_t from,
+                              std::size_t end, std::size_t* markers, std::size_t capacity) {
+    Found found{markers, capacity};
+    if (from < end && capacity > 0) FinderFor(path)(data, from, end, found);
+    return found.count;
 }
 
 }  // namespace nametables

@@ -93,21 +93,18 @@ FileContents ScanBytes(std::span<const std::uint8_t> bytes) {
     // ScanLimit at the latest.
     const std::size_t end = std::min(bytes.size() - SystemMarker.size(), ScanLimit) + 1;
 
-    // The tables are found first, so that the result is made once, at its size.
-    // Candidates in order, each examined: the bytes inside a marker may begin another.
-    TablePlace places[TablesPerFile];
-    std::size_t found = 0;
-    for (std::size_t c = FindSystemMarker(data, 0, end); c < end;
-         c = FindSystemMarker(data, c + 1, end)) {
-        const std::size_t distance = BackDistance(data, c);
-        if (distance == 0) continue;
-        places[found++] = PlaceOf(c, distance);
-        if (found == TablesPerFile) break;
-    }
+    // The tables are found first, so that the result is made once, at its size. Every
+    // marker from FirstTableMarker on has a table, and the bytes inside a marker may begin
+    // another.
+    std::size_t markers[TablesPerFile];
+    const std::size_t found =
+        FindSystemMarkers(data, FirstTableMarker, end, markers, TablesPerFile);
 
     FileContents result;
     result.reserve(found);
-    for (std::size_t t = 0; t < found; ++t) result.emplace_back(TableText(data, places[t]));
+    for (std::size_t t = 0; t < found; ++t) {
+        result.emplace_back(TableText(data, PlaceOf(markers[t], BackDistance(data, markers[t]))));
+    }
     return result;
 }
 
