@@ -16,6 +16,8 @@ namespace nametables {
 namespace {
 
 constexpr std::size_t TextCapacity = NamesPerTable * NameWidth;  // 256 characters
+// Every table's text holds the 127 bytes before its marker and the marker's first two.
+constexpr std::size_t ShortestText = FirstTableMarker + 2;
 
 // Where a table's text lies in the data: `length` bytes from `start`.
 struct TablePlace {
@@ -69,13 +71,16 @@ public:
 private:
     template <std::size_t... J>
     SystemNames Names(std::index_sequence<J...>) const {
-        return SystemNames{Name(J * NameWidth)...};
+        return SystemNames{Name<J * NameWidth>()...};
     }
 
-    std::string Name(std::size_t from) const {
-        std::string name(text_ + from, NameWidth);
-        // The names at the end of a short table are shorter or empty.
-        if (from + NameWidth > length_) name.resize(from < length_ ? length_ - from : 0);
+    template <std::size_t From>
+    std::string Name() const {
+        std::string name(text_ + From, NameWidth);
+        // The names past the shortest text's end may be shorter or empty.
+        if constexpr (From + NameWidth > ShortestText) {
+            if (From + NameWidth > length_) name.resize(From < length_ ? length_ - From : 0);
+        }
         return name;
     }
 
