@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef __x86_64__
 #include <immintrin.h>
-#define NAMETABLES_X86 1
 #endif
 
 namespace nametables {
@@ -34,7 +33,7 @@ void FindPlain(const std::uint8_t* data, std::size_t from, std::size_t end, Foun
     }
 }
 
-#ifdef NAMETABLES_X86
+#ifdef __x86_64__
 
 // The vector searches look for the pair 0x00 0xFD only: the byte at c and the byte at c + 1
 // are two loads, and a | (b ^ 0xFD) is 0 exactly where a pair begins. Random data holds
@@ -196,35 +195,16 @@ __attribute__((target("avx512f,avx512bw"))) void FindAvx512(const std::uint8_t* 
 
 #endif
 
-bool Available(SearchPath path) {
-    switch (path) {
-        case SearchPath::Plain:
-            return true;
-#ifdef NAMETABLES_X86
-        case SearchPath::Sse2:
-            return __builtin_cpu_supports("sse2");
-        case SearchPath::Avx2:
-            return __builtin_cpu_supports("avx2");
-        case SearchPath::Avx512:
-            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-#else
-        default:
-            return false;
-#endif
-    }
-    return false;
-}
-
 using Finder = void (*)(const std::uint8_t*, std::size_t, std::size_t, Found&);
 
-Finder FinderFor(SearchPath path) {
+Finder FinderFor(VectorPath path) {
     switch (path) {
-#ifdef NAMETABLES_X86
-        case SearchPath::Sse2:
+#ifdef __x86_64__
+        case VectorPath::Sse2:
             return FindSse2;
-        case SearchPath::Avx2:
+        case VectorPath::Avx2:
             return FindAvx2;
-        case SearchPath::Avx512:
+        case VectorPath::Avx512:
             return FindAvx512;
 #endif
         default:
@@ -232,31 +212,17 @@ Finder FinderFor(SearchPath path) {
     }
 }
 
-Finder BestFinder() { return FinderFor(AvailableSearchPaths().back()); }
-
 }  // namespace
-
-std::vector<SearchPath> AvailableSearchPaths() {
-#ifdef NAMETABLES_X86
-    __builtin_cpu_init();
-#endif
-    std::vector<SearchPath> paths;
-    for (const SearchPath path :
-         {SearchPath::Plain, SearchPath::Sse2, SearchPath::Avx2, SearchPath::Avx512}) {
-        if (Available(path)) paths.push_back(path);
-    }
-    return paths;
-}
 
 std::size_t FindSystemMarkers(const std::uint8_t* data, std::size_t from, std::size_t end,
                               std::size_t* markers, std::size_t capacity) {
-    static const Finder finder = BestFinder();
+    static const Finder finder = FinderFor(BestVectorPath());
     Found found{markers, capacity};
     if (from < end && capacity > 0) finder(data, from, end, found);
     return found.count;
 }
 
-std::size_t FindSystemMarkers(SearchPath path, const std::uint8_t* data, std::size_t from,
+std::size_t FindSystemMarkers(VectorPath path, const std::uint8_t* data, std::size_t from,
                               std::size_t end, std::size_t* markers, std::size_t capacity) {
     Found found{markers, capacity};
     if (from < end && capacity > 0) FinderFor(path)(data, from, end, found);
