@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/core/Version.h"
+
 namespace nametables {
 
 namespace {
@@ -129,6 +131,6 @@ std::string HelpText() {
            "failed, 2 for a wrong command line.\n";
 }
 
-std::string VersionText() { return "nametables-list " NAMETABLES_VERSION "\n"; }
+std::string VersionText() { return "nametables-list " NAMETABLES_VERSION "\nLicense: MIT\n"; }
 
 }  // namespace nametables

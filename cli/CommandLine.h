@@ -34,7 +34,7 @@ std::string UsageText();
 // The text of --help.
 std::string HelpText();
 
-// The text of --version: "nametables-list VERSION".
+// The text of --version: "nametables-list VERSION", then the licence.
 std::string VersionText();
 
 }  // namespace nametables

@@ -3,9 +3,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "contents/ScanContents.h"
-#include "listing/WriteListing.h"
+#include "listing/FileRecord.h"
 #include "platform/core/FileList.h"
 #include "platform/core/Paths.h"
 
@@ -36,22 +37,16 @@ std::vector<ListedFile> ListInputs(const std::vector<std::string>& paths, std::s
 }
 
 bool AppendRecord(std::string& out, const ListedFile& file, const ReportError& report) {
-    FileContents contents;
+    std::optional<FileContents> contents;
     try {
-        contents = ScanContents(file.path);
+        // Only a file of a directory's list may have vanished without a word.
+        contents = file.fromDirectory ? ScanListedFile(file.path) : ScanContents(file.path);
     } catch (const Error& error) {
-        // Asking only after a failure spares every other file a second stat.
-        if (!(file.fromDirectory && !FileExists(file.path))) report(error);
+        report(error);
         return false;
     }
-    ListingColumns columns;
-    for (std::size_t k = 0; k < contents.size() && k < columns.size(); ++k) {
-        columns[k] = contents[k];
-    }
-    std::string caption(CaptionPrefix);
-    caption += ' ';
-    caption += FileNamePart(file.path);
-    WriteListing(out, caption, columns);
+    if (!contents) return false;
+    WriteFileRecord(out, file.path, *contents);
     return true;
 }
 

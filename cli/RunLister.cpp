@@ -42,7 +42,7 @@ int PrintToStandardOutput(const std::string& text) {
         out.Finish();
         return ExitListed;
     } catch (const OutputError& error) {
-        if (error.errnum() != EPIPE) ReportProblem(error.what());
+        if (error.Errnum() != EPIPE) ReportProblem(error.what());
         return ExitFailed;
     }
 }
@@ -70,7 +70,7 @@ int RunLister(const ListerOptions& options) {
     } catch (const OutputError& error) {
         // A reader that went away wants no more and no complaint (when SIGPIPE is
         // ignored; by default it has ended the process already).
-        if (error.errnum() != EPIPE) ReportProblem(error.what());
+        if (error.Errnum() != EPIPE) ReportProblem(error.what());
         return ExitFailed;
     } catch (const Error& error) {
         ReportProblem(error.what());

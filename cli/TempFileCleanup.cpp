@@ -1,5 +1,6 @@
 #include "cli/TempFileCleanup.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,12 +11,14 @@ namespace nametables {
 
 namespace {
 
-constexpr std::array<int, 3> CleanupSignals{SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 13> CleanupSignals{
+    SIGHUP,    SIGINT,  SIGPIPE, SIGQUIT, SIGTERM, SIGALRM, SIGPROF,
+    SIGVTALRM, SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGPOLL,
+};
 
 // What the handler may touch: a fixed buffer and a flag, nothing that allocates.
 char armedPath[8192];
 volatile sig_atomic_t armed = 0;
-bool handlersInstalled = false;
 
 sigset_t CleanupSignalSet() {
     sigset_t set;
@@ -43,27 +46,35 @@ void InstallHandlers() {
         }
         ::sigaction(signal, &action, nullptr);
     }
-    handlersInstalled = true;
 }
+
+class SignalCleanupHook : public TemporaryFileHook {
+public:
+    sigset_t Signals() const override { return CleanupSignalSet(); }
+
+    void Arm(const std::string& path) noexcept override {
+        if (!handlersInstalled_) {
+            InstallHandlers();
+            handlersInstalled_ = true;
+        }
+        // A path too long for the buffer cannot have been created (PATH_MAX is 4096).
+        const std::size_t length = std::min(path.size(), sizeof armedPath - 1);
+        std::memcpy(armedPath, path.data(), length);
+        armedPath[length] = '\0';
+        armed = 1;
+    }
+
+    void Disarm() noexcept override { armed = 0; }
+
+private:
+    bool handlersInstalled_ = false;
+};
 
 }  // namespace
 
-SignalGuard::SignalGuard() {
-    const sigset_t set = CleanupSignalSet();
-    ::sigprocmask(SIG_BLOCK, &set, &saved_);
+TemporaryFileHook& SignalCleanup() {
+    static SignalCleanupHook hook;
+    return hook;
 }
-
-SignalGuard::~SignalGuard() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-
-void ArmTempFileCleanup(const std::string& path) {
-    if (!handlersInstalled) InstallHandlers();
-    // A path too long for the buffer cannot have been created (PATH_MAX is 4096).
-    const std::size_t length = std::min(path.size(), sizeof armedPath - 1);
-    std::memcpy(armedPath, path.data(), length);
-    armedPath[length] = '\0';
-    armed = 1;
-}
-
-void DisarmTempFileCleanup() { armed = 0; }
 
 }  // namespace nametables

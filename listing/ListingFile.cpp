@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "platform/core/Error.h"
+#include "platform/core/OpenFile.h"
+#include "platform/core/WriteTarget.h"
 
 namespace nametables {
 
@@ -16,11 +18,6 @@ namespace {
 
 // Records gather until the buffer passes this size; then they go to the file in one write.
 constexpr std::size_t FlushThreshold = 64 * 1024;
-
-[[noreturn]] void ThrowNotRegular(const std::string& path, const struct stat& info) {
-    if (S_ISDIR(info.st_mode)) throw Error(path, EISDIR);
-    throw Error(path, "not a regular file");
-}
 
 // One write of at most `count` bytes, the file already holding `inFile`; a file with a
 // byte limit takes only what fits, then fails like a full disk. Returns what write(2) does.
@@ -42,29 +39,16 @@ ssize_t WriteOnce(int fd, const char* data, std::size_t count, std::uint64_t inF
 
 ListingFile::ListingFile(std::string path, ListingFaults faults)
     : path_(std::move(path)), faults_(faults) {
-    // A FIFO would block the open and a device may act on it: look before opening. A path
-    // that does not exist yet is created by the open, which also reports any other trouble.
+    // A link is followed here, under the rule for links a write may follow, and the file it
+    // leads to is opened without following links again: no link swapped in meanwhile counts.
+    const std::string target = FollowWriteTarget(path_);
     struct stat info {};
-    if (::stat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) ThrowNotRegular(path_, info);
+    fd_ = OpenRegularFile(target, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, info, path_);
 
-    // O_NONBLOCK keeps a FIFO that appears after the look from blocking the open; it is
-    // cleared again once the descriptor is known to be a regular file.
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                 0666);
-    if (fd_ < 0) throw Error(path_, errno);
-
-    const int fd = fd_;
-    if (::fstat(fd, &info) != 0) {
-        const int saved = errno;
-        ::close(std::exchange(fd_, -1));
-        throw Error(path_, saved);
-    }
-    if (!S_ISREG(info.st_mode)) {  // swapped for something else since the look
-        ::close(std::exchange(fd_, -1));
-        ThrowNotRegular(path_, info);
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    // O_NONBLOCK kept a FIFO from blocking the open; the file is regular, so writes may
+    // wait for the disk as usual.
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int saved = errno;
         ::close(std::exchange(fd_, -1));
         throw Error(path_, saved);

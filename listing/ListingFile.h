@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,12 +15,14 @@ namespace nametables {
 struct ListingFaults {
     std::optional<std::uint64_t> bytesBeforeFailure;
     bool failClose = false;
-    int errnum = 28;  // ENOSPC
+    int errnum = ENOSPC;
     std::uint64_t* writeCalls = nullptr;
 };
 
-// LIST.TXT while an export writes it. Opening creates the file or empties it; a path that,
-// after following links, is not a regular file is refused. Records are buffered and go to
+// LIST.TXT while an export writes it. Opening creates the file or empties it. A link is
+// followed only when it belongs to the user or to the directory's owner (FollowWriteTarget);
+// a path that, after following links, is not a regular file is refused unopened
+// (OpenRegularFile). Records are buffered and go to
 // the file some tens of kilobytes at a time. When a write or the close fails, the file is cut
 // back to the end of its last whole record and closed, and Error names the file and the
 // reason; the object is then closed and takes no more records.

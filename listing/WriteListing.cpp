@@ -49,6 +49,14 @@ public:
         *at_++ = static_cast<char>('0' + value / 10);
         *at_++ = static_cast<char>('0' + value % 10);
     }
+    // The caption line: a CR or LF of a file name would end the line there and could
+    // start a record of its own, so each is written as "?".
+    void Caption(std::string_view caption) {
+        char* const start = at_;
+        Put(caption);
+        std::replace_if(
+            start, at_, [](char c) { return c == '\r' || c == '\n'; }, '?');
+    }
     char* At() const { return at_; }
 
 private:
@@ -90,7 +98,7 @@ void WriteListing(std::string& out, std::string_view caption, const ListingColum
     out.resize(start + size);
     Cursor cursor(out.data() + start);
 
-    cursor.Put(caption);
+    cursor.Caption(caption);
     cursor.Put(LineEnd);
     cursor.Put(LineEnd);
     for (std::size_t system = 0; system < columns.size(); ++system)

@@ -15,15 +15,9 @@ using ListingColumns = std::array<std::span<const std::string>, 4>;
 // each column with entries its title ("System A".."System D"), an empty line, six rows and
 // an empty line; then one more empty line. Row r lists entries r, r+6, ..., r+30 (those up
 // to 32) as "%2.2d " and either "%8.8s" of the entry plus two blanks, or ten blanks when
-// the column has fewer entries. Lines end in CR LF; names keep their own bytes.
+// the column has fewer entries. Lines end in CR LF. The caption keeps its bytes except CR
+// and LF, each written as "?" so that a file name cannot break or forge a record; the names
+// in the columns keep all their bytes.
 void WriteListing(std::string& out, std::string_view caption, const ListingColumns& columns);
-
-}  // namespace nametables
-
-namespace nametables {
-
-// The window's caption before a file is named; a record's caption line is this, one blank
-// and the file-name part of the file's path ("Content of  bank01.img").
-inline constexpr std::string_view CaptionPrefix = "Content of ";
 
 }  // namespace nametables

@@ -9,38 +9,22 @@
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/core/Paths.h"
 
 namespace nametables {
 
 namespace {
 
-constexpr std::string_view kFileName = "CONFIG.INI";
-constexpr std::string_view kSection = "Path";
-constexpr std::string_view kExecutableLink = "/proc/self/exe";
+constexpr std::string_view SettingsFileName = "CONFIG.INI";
+constexpr std::string_view SettingsSection = "Path";
+constexpr std::string_view ExecutableLink = "/proc/self/exe";
+// The keys whose values are used as paths.
+constexpr std::string_view PathKeys[] = {"Drive", "Directory", "FileName"};
 
-std::string DirectoryOf(std::string_view path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string_view::npos) return ".";
-    if (slash == 0) return "/";
-    return std::string(path.substr(0, slash));
-}
-
-std::string Join(std::string_view directory, std::string_view name) {
-    std::string joined(directory);
-    if (!joined.ends_with('/')) joined += '/';
-    return joined + std::string(name);
-}
-
-std::string LastComponent(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-// Something is there as far as a lookup can tell: stat succeeds, or fails for another
-// reason than the path being absent.
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+bool IsPathKey(std::string_view key) {
+    for (const std::string_view pathKey : PathKeys)
+        if (pathKey == key) return true;
+    return false;
 }
 
 bool AccessAllowsWriting(const std::string& directory) {
@@ -50,9 +34,9 @@ bool AccessAllowsWriting(const std::string& directory) {
 // An installed program lies in <prefix>/bin beside <prefix>/share/applications, where its
 // desktop entry is.
 bool IsInstalled(const std::string& executableDirectory) {
-    if (LastComponent(executableDirectory) != "bin") return false;
-    const std::string prefix = DirectoryOf(executableDirectory);
-    return Exists(Join(prefix, "share/applications/nametables.desktop"));
+    if (FileNamePart(executableDirectory) != "bin") return false;
+    const std::string prefix = DirectoryPart(executableDirectory);
+    return FileExists(JoinPath(prefix, "share/applications/nametables.desktop"));
 }
 
 // $XDG_CONFIG_HOME/nametables/CONFIG.INI, or ~/.config/nametables/CONFIG.INI when that is
@@ -62,17 +46,17 @@ std::string PerUserPath(const SettingsPlaceInputs& inputs) {
     if (inputs.xdgConfigHome.starts_with('/'))
         base = inputs.xdgConfigHome;
     else if (inputs.home.starts_with('/'))
-        base = Join(inputs.home, ".config");
+        base = JoinPath(inputs.home, ".config");
     else
         return {};
-    return Join(Join(base, "nametables"), kFileName);
+    return JoinPath(JoinPath(base, "nametables"), SettingsFileName);
 }
 
 std::string ReadExecutablePath() {
     std::vector<char> buffer(256);
     for (;;) {
-        const ssize_t length = ::readlink(kExecutableLink.data(), buffer.data(), buffer.size());
-        if (length < 0) throw Error(std::string(kExecutableLink), errno);
+        const ssize_t length = ::readlink(ExecutableLink.data(), buffer.data(), buffer.size());
+        if (length < 0) throw Error(std::string(ExecutableLink), errno);
         if (static_cast<std::size_t>(length) < buffer.size())
             return std::string(buffer.data(), static_cast<std::size_t>(length));
         buffer.resize(buffer.size() * 2);  // the path may have been cut: try a bigger buffer
@@ -112,7 +96,7 @@ void CreateDirectories(const std::string& directory, const std::string& file) {
     if (::stat(directory.c_str(), &info) == 0) return;  // there already; the write tells the rest
     if (errno != ENOENT) ThrowCannotCreate(file, directory, errno);
 
-    const std::string parent = DirectoryOf(directory);
+    const std::string parent = DirectoryPart(directory);
     if (parent != directory) CreateDirectories(parent, file);
     // Settings are the user's own: others need not see them.
     if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
@@ -131,12 +115,12 @@ SettingsPlaceInputs CurrentSettingsPlaceInputs() {
 }
 
 std::string SettingsPath(const SettingsPlaceInputs& inputs) {
-    const std::string directory = DirectoryOf(inputs.executablePath);
-    const std::string beside = Join(directory, kFileName);
+    const std::string directory = DirectoryPart(inputs.executablePath);
+    const std::string beside = JoinPath(directory, SettingsFileName);
     const bool writable = inputs.directoryWritable ? inputs.directoryWritable(directory)
                                                    : AccessAllowsWriting(directory);
 
-    if (Exists(beside) && writable) return beside;
+    if (FileExists(beside) && writable) return beside;
     if (IsInstalled(directory) || !writable) {
         std::string perUser = PerUserPath(inputs);
         if (!perUser.empty()) return perUser;
@@ -148,12 +132,30 @@ SettingsFile::SettingsFile(std::string path, AtomicWriteFaults faults)
     : ini_(std::move(path), faults) {}
 
 std::string SettingsFile::ReadString(std::string_view key, std::string_view fallback) const {
-    return ini_.ReadString(kSection, key, fallback);
+    std::string value = ini_.ReadString(SettingsSection, key, fallback);
+    // The system cuts a path at a NUL byte: such a value would name another place.
+    if (IsPathKey(key) && value.find('\0') != std::string::npos)
+        throw Error(Path(), std::string(key) + ": a path cannot hold a NUL byte");
+    return value;
 }
 
 void SettingsFile::WriteString(std::string_view key, std::string_view value) {
-    CreateDirectories(DirectoryOf(Path()), Path());
-    ini_.WriteString(kSection, key, value);
+    CreateDirectories(DirectoryPart(Path()), Path());
+    ini_.WriteString(SettingsSection, key, value);
+}
+
+void SettingsFile::WriteStrings(std::initializer_list<KeyValue> values) {
+    std::string skipped;
+    for (const KeyValue& entry : values) {
+        if (!TIniFile::CanHoldValue(entry.value)) {
+            if (!skipped.empty()) skipped += ", ";
+            skipped += entry.key;
+            continue;
+        }
+        WriteString(entry.key, entry.value);
+    }
+    if (!skipped.empty())
+        throw Error(Path(), skipped + " not saved: a value cannot hold a line break");
 }
 
 }  // namespace nametables

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -36,12 +37,26 @@ std::string SettingsPath(const SettingsPlaceInputs& inputs);
 // less the umask) when it is missing.
 class SettingsFile {
 public:
+    struct KeyValue {
+        std::string_view key;
+        std::string_view value;
+    };
+
     explicit SettingsFile(std::string path, AtomicWriteFaults faults = {});
 
     const std::string& Path() const noexcept { return ini_.FileName(); }
 
+    // The key's value, or `fallback` when it is missing. Drive, Directory and FileName hold
+    // paths: such a value holding a NUL byte raises Error naming the file and the key.
     std::string ReadString(std::string_view key, std::string_view fallback) const;
     void WriteString(std::string_view key, std::string_view value);
+
+    // Writes each key on its own, in order. A value that cannot be written (it holds a line
+    // break) skips only its key, which keeps its stored value; the other keys are written,
+    // then one Error names the file and the keys skipped. A failure of the file itself
+    // (it cannot be read, created or replaced) raises at once: every later key would fail
+    // the same way.
+    void WriteStrings(std::initializer_list<KeyValue> values);
 
 private:
     TIniFile ini_;

@@ -5,6 +5,7 @@
 nametables_packages=(
   cmake g++ make qt6-base-dev libqt6svg6 libgtest-dev libgmock-dev
   desktop-file-utils binutils man-db groff-base gzip dpkg-dev file fonts-dejavu-core
+  bash-completion
 )
 
 nametables_setup() {

@@ -1,8 +1,10 @@
 #include "window/Unit1.h"
 
 #include <array>
+#include <exception>
 
 #include "contents/ScanContents.h"
+#include "listing/FileRecord.h"
 #include "listing/ListingFile.h"
 #include "platform/core/Paths.h"
 #include "platform/qt/Application.h"
@@ -91,30 +93,37 @@ void TForm1::FormCreate() {
     flbChange();
 }
 
-// Opens the browse panel where the last run left it. A value that cannot be applied (a
-// drive or directory that is gone) raises, and the window opens where it is.
+// Opens the browse panel where the last run left it. A place that cannot be applied (a
+// drive or directory that is gone, a value that cannot be a path) raises once the mask is
+// applied, and the window opens where it is, with the saved mask.
 void TForm1::ApplySettings() {
     if (options_.settingsPath.empty()) return;
     const SettingsFile settings(options_.settingsPath);
-    // Without a stored drive, the drive the program was started on; an empty one keeps it.
-    const std::string drive = settings.ReadString("Drive", dcb.Drive());
-    if (!drive.empty()) dcb.SetDrive(drive);
-    dlb.SetDirectory(settings.ReadString("Directory", ""));
-    flb.SetMask(settings.ReadString("Mask", "*.*"));
+    const std::string mask = settings.ReadString("Mask", "*.*");
+
+    std::exception_ptr placeError;
+    try {
+        // Without a stored drive, the drive the program was started on; an empty one keeps it.
+        const std::string drive = settings.ReadString("Drive", dcb.Drive());
+        if (!drive.empty()) dcb.SetDrive(drive);
+        dlb.SetDirectory(settings.ReadString("Directory", ""));
+    } catch (...) {
+        placeError = std::current_exception();
+    }
+    flb.SetMask(mask);
+    if (placeError) std::rethrow_exception(placeError);
 }
 
 void TForm1::FormClose() {
     if (options_.settingsPath.empty()) return;
     SettingsFile settings(options_.settingsPath);
-    settings.WriteString("Drive", dcb.Drive());
-    settings.WriteString("Directory", dlb.Directory());
-    settings.WriteString("FileName", flb.FileName());
+    settings.WriteStrings(
+        {{"Drive", dcb.Drive()}, {"Directory", dlb.Directory()}, {"FileName", flb.FileName()}});
 }
 
-void TForm1::flbChange() { ShowSelectedFile(); }
+void TForm1::flbChange() { ShowFile(flb.FileName()); }
 
-bool TForm1::ShowSelectedFile() {
-    const std::string path = flb.FileName();
+std::optional<FileContents> TForm1::ShowFile(const std::string& path) {
     SetCaption(BaseCaption + " " + FileNamePart(path));
     return LoadContents(path);
 }
@@ -123,30 +132,30 @@ void TForm1::dlbChange() { flb.SetDirectory(dlb.Directory()); }
 
 void TForm1::dcbChange() { dlb.SetDrive(dcb.Drive()); }
 
-bool TForm1::LoadContents(const std::string& path) {
-    if (!FileExists(path)) return false;
-
+std::optional<FileContents> TForm1::LoadContents(const std::string& path) {
     const std::array<TListBox*, TablesPerFile> columns{&lb1, &lb2, &lb3, &lb4};
     lbl.SetCaption("Busy");
+    std::optional<FileContents> contents;
     try {
         // Paint "Busy" before the scan. An export lets events through only now and then.
         if (!exporting_ || exportPacer_.Due()) Application().ProcessMessages();
-        for (TListBox* column : columns) column->Items().Clear();
-        const FileContents contents = ScanContents(path);
-        for (std::size_t k = 0; k < contents.size(); ++k) {
-            columns[k]->Items().Assign({contents[k].begin(), contents[k].end()});
-        }
+        contents = ScanListedFile(path);
     } catch (...) {
+        for (TListBox* column : columns) column->Items().Clear();
         lbl.SetCaption("");
         throw;
     }
+    if (contents) {
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            if (k < contents->size()) {
+                columns[k]->Items().Assign({(*contents)[k].begin(), (*contents)[k].end()});
+            } else {
+                columns[k]->Items().Clear();
+            }
+        }
+    }
     lbl.SetCaption("");
-    return true;
-}
-
-ListingColumns TForm1::Columns() const {
-    return {lb1.Items().Entries(), lb2.Items().Entries(), lb3.Items().Entries(),
-            lb4.Items().Entries()};
+    return contents;
 }
 
 void TForm1::Button2Click() {
@@ -181,11 +190,12 @@ void TForm1::ExportListing(ListingFile& listing) {
     const int count = flb.Items().Count();
     for (int i = 0; i < count; ++i) {
         flb.SetItemIndex(i);
-        // A file gone since the list was read gets no record: the columns still hold the
-        // tables of the file before it.
-        if (ShowSelectedFile()) {
+        // The record holds what the window now shows; a file gone since the list was read
+        // shows nothing new and gets none.
+        const std::string path = flb.FileName();
+        if (const std::optional<FileContents> shown = ShowFile(path)) {
             record.clear();
-            WriteListing(record, Caption(), Columns());
+            WriteFileRecord(record, path, *shown);
             listing.AppendRecord(record);
         }
         if (CloseRequested()) break;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "contents/ScanContents.h"
 #include "listing/ListingFile.h"
-#include "listing/WriteListing.h"
 #include "platform/qt/Controls.h"
 #include "platform/qt/FileControls.h"
 #include "platform/qt/Form.h"
@@ -50,18 +51,18 @@ public:
     void dcbChange();
     void Button2Click();
 
-    // Shows the tables of the file at `path` in the columns. Returns false, changing
-    // nothing, when no file exists there.
-    bool LoadContents(const std::string& path);
+    // Shows the tables of the file at `path` in the columns and hands them back. A file gone
+    // since the list was read leaves the columns as they are and gives nothing; a file that
+    // cannot be scanned empties them and raises Error.
+    std::optional<FileContents> LoadContents(const std::string& path);
 
     // The clock that paces an export's yields; tests replace it.
     void SetExportClock(YieldPacer::Clock clock) { exportPacer_.SetClock(std::move(clock)); }
 
 private:
-    // The caption and the selected file's tables; false when the file no longer exists.
-    bool ShowSelectedFile();
+    // Names the file at `path` in the caption and shows its tables (LoadContents).
+    std::optional<FileContents> ShowFile(const std::string& path);
     void ApplySettings();
-    ListingColumns Columns() const;
     void ExportListing(ListingFile& listing);
 
     TForm1Options options_;

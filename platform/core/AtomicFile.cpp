@@ -5,79 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <optional>
-#include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/core/Paths.h"
+#include "platform/core/WriteTarget.h"
 
 namespace nametables {
 
 namespace {
 
-// Linux gives up on link chains longer than this too.
-constexpr int kMaxLinkDepth = 40;
-
-// The directory part of a path, as the kernel would look it up.
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file that `path` leads to through any links, which need not exist yet (a dangling
-// link names the file to create). Only the last component is followed: renaming within
-// the final file's directory works through linked directories anyway.
-std::string FollowLinks(const std::string& path) {
-    std::string current = path;
-    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-
-        std::vector<char> buffer(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) +
-                                 256);
-        const ssize_t length = ::readlink(current.c_str(), buffer.data(), buffer.size());
-        if (length < 0) throw Error(path, errno);
-        if (static_cast<std::size_t>(length) == buffer.size()) continue;  // grew meanwhile
-        std::string target(buffer.data(), static_cast<std::size_t>(length));
-        // A relative target is relative to the link's directory; not cleaned lexically so
-        // that ".." after a linked directory goes where the kernel would go.
-        current = target.starts_with('/') ? target : DirectoryOf(current) + "/" + target;
-    }
-    throw Error(path, ELOOP);
-}
-
-// The permission bits and owner to give the new file, or nothing for a new file (whose
-// bits come from open's 0666 less the umask).
-struct OldFile {
-    mode_t mode;
-    uid_t owner;
-    gid_t group;
-};
-
-std::optional<OldFile> InspectOldFile(const std::string& path, const std::string& target) {
-    struct stat info {};
-    if (::stat(target.c_str(), &info) != 0) {
-        if (errno == ENOENT) return std::nullopt;
-        throw Error(path, errno);
-    }
-    // Renaming over a directory, device or FIFO would replace something that was never
-    // ours to write.
-    if (S_ISDIR(info.st_mode)) throw Error(path, EISDIR);
-    if (!S_ISREG(info.st_mode)) throw Error(path, "not a regular file");
-    return OldFile{static_cast<mode_t>(info.st_mode & 07777), info.st_uid, info.st_gid};
-}
+// Attempts at a free temporary name before giving up; each clash is one in billions.
+constexpr int TemporaryNameAttempts = 100;
 
 // Six letters that make a temporary name hard to guess and unlikely to clash.
 std::string RandomSuffix() {
-    static constexpr char kLetters[] =
+    static constexpr char Letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::uint8_t bytes[6] = {};
     if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
@@ -88,84 +31,28 @@ std::string RandomSuffix() {
             bytes[i] = static_cast<std::uint8_t>(seed >> (8 * i));
     }
     std::string suffix;
-    for (const std::uint8_t byte : bytes) suffix += kLetters[byte % (sizeof kLetters - 1)];
+    for (const std::uint8_t byte : bytes) suffix += Letters[byte % (sizeof Letters - 1)];
     return suffix;
 }
 
-// A temporary file beside the target, removed again unless it was renamed into place.
-class TemporaryFile {
+// Blocks the hook's signals for its lifetime (nothing without a hook); a signal that came
+// meanwhile is delivered when the previous mask is back.
+class HookSignalsBlocked {
 public:
-    // Creates ".NAME.XXXXXX" in the target's directory with mode 0666 (the umask applies).
-    TemporaryFile(const std::string& path, const std::string& target,
-                  const AtomicWriteFaults& faults)
-        : path_(path) {
-        if (faults.failAt == AtomicWriteStep::Create) throw Error(path_, faults.errnum);
-        const std::string prefix = DirectoryOf(target) + "/." + FileNameOf(target) + ".";
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string candidate = prefix + RandomSuffix();
-            fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                         0666);
-            if (fd_ >= 0) {
-                name_ = std::move(candidate);
-                return;
-            }
-            if (errno != EEXIST) throw Error(path_, errno);
-        }
-        throw Error(path_, EEXIST);
+    explicit HookSignalsBlocked(const TemporaryFileHook* hook) : active_(hook != nullptr) {
+        if (!active_) return;
+        const sigset_t signals = hook->Signals();
+        ::pthread_sigmask(SIG_BLOCK, &signals, &saved_);
     }
-
-    ~TemporaryFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!name_.empty()) ::unlink(name_.c_str());
+    ~HookSignalsBlocked() {
+        if (active_) ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
     }
-
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    void Write(std::string_view contents, const AtomicWriteFaults& faults) {
-        if (faults.failAt == AtomicWriteStep::Write) throw Error(path_, faults.errnum);
-        std::size_t done = 0;
-        while (done < contents.size()) {
-            const ssize_t wrote = ::write(fd_, contents.data() + done, contents.size() - done);
-            if (wrote < 0) {
-                if (errno == EINTR) continue;
-                throw Error(path_, errno);
-            }
-            done += static_cast<std::size_t>(wrote);
-        }
-    }
-
-    // The old file's owner (where we may set it) and permission bits; the owner first, as
-    // changing it clears set-user-ID bits.
-    void TakeOver(const OldFile& old) {
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) throw Error(path_, errno);
-        if ((info.st_uid != old.owner || info.st_gid != old.group) &&
-            ::fchown(fd_, old.owner, old.group) != 0) {
-            // Only a privileged writer can give the file back to its owner; anyone else
-            // keeps the file as theirs, as any editor would.
-        }
-        if (::fchmod(fd_, old.mode) != 0) throw Error(path_, errno);
-    }
-
-    void Sync(const AtomicWriteFaults& faults) {
-        if (faults.failAt == AtomicWriteStep::Fsync) throw Error(path_, faults.errnum);
-        if (::fsync(fd_) != 0) throw Error(path_, errno);
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) throw Error(path_, errno);
-    }
-
-    void RenameOver(const std::string& target, const AtomicWriteFaults& faults) {
-        if (faults.failAt == AtomicWriteStep::Rename) throw Error(path_, faults.errnum);
-        if (::rename(name_.c_str(), target.c_str()) != 0) throw Error(path_, errno);
-        name_.clear();
-    }
+    HookSignalsBlocked(const HookSignalsBlocked&) = delete;
+    HookSignalsBlocked& operator=(const HookSignalsBlocked&) = delete;
 
 private:
-    std::string path_;  // the path the caller named, for errors
-    std::string name_;  // the temporary file's path while it exists
-    int fd_ = -1;
+    bool active_;
+    sigset_t saved_{};
 };
 
 // Makes the rename itself survive a crash. The file's contents are already safe; a
@@ -179,18 +66,118 @@ void SyncDirectory(const std::string& directory) {
 
 }  // namespace
 
+AtomicFile::AtomicFile(std::string path, AtomicFileOptions options)
+    : path_(std::move(path)), options_(std::move(options)) {
+    if (path_.empty()) throw Error(path_, ENOENT);
+    target_ = FollowWriteTarget(path_);
+    old_ = InspectTarget();
+    CreateTemporary();
+}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0) ::close(fd_);
+    RemoveTemporary();
+}
+
+std::optional<AtomicFile::OldFile> AtomicFile::InspectTarget() const {
+    struct stat info {};
+    if (::stat(target_.c_str(), &info) != 0) {
+        if (errno == ENOENT) return std::nullopt;  // a new file
+        throw Error(path_, errno);
+    }
+    // Renaming over a directory, device or FIFO would replace something that was never
+    // ours to write.
+    if (S_ISDIR(info.st_mode)) throw Error(path_, EISDIR);
+    if (!S_ISREG(info.st_mode)) throw Error(path_, "not a regular file");
+    // A rename needs only the directory's permission; the file's own decides, as it would
+    // for a write in place.
+    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) throw Error(path_, errno);
+    return OldFile{static_cast<mode_t>(info.st_mode & 07777), info.st_uid, info.st_gid};
+}
+
+void AtomicFile::CreateTemporary() {
+    if (options_.faults.failAt == AtomicWriteStep::Create)
+        throw Error(path_, options_.faults.errnum);
+    const std::string stem =
+        options_.temporaryStem.empty() ? FileNamePart(target_) + "." : options_.temporaryStem;
+    const std::string prefix = JoinPath(DirectoryPart(target_), "." + stem);
+    // Over an existing file the new contents stay private until Commit gives them the old
+    // file's bits; a new file gets what it will keep, 0666 less the umask.
+    const mode_t mode = old_ ? 0600 : 0666;
+    for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+        std::string candidate = prefix + RandomSuffix();
+        const HookSignalsBlocked blocked(options_.hook);
+        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd_ >= 0) {
+            temporary_ = std::move(candidate);
+            if (options_.hook) options_.hook->Arm(temporary_);
+            return;
+        }
+        if (errno != EEXIST) throw Error(path_, errno);
+    }
+    throw Error(path_, EEXIST);
+}
+
+void AtomicFile::RemoveTemporary() noexcept {
+    if (temporary_.empty()) return;
+    const HookSignalsBlocked blocked(options_.hook);
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+    if (options_.hook) options_.hook->Disarm();
+}
+
+void AtomicFile::Write(std::string_view bytes) {
+    if (fd_ < 0) throw Error(path_, "the file is already complete");
+    if (options_.faults.failAt == AtomicWriteStep::Write)
+        throw Error(path_, options_.faults.errnum);
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::write(fd_, bytes.data(), bytes.size());
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            throw Error(path_, errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+}
+
+void AtomicFile::Commit() {
+    if (fd_ < 0) throw Error(path_, "the file is already complete");
+    if (old_) {
+        // The owner first, as changing it clears set-user-ID bits. Only a privileged writer
+        // can give the file back to its owner; anyone else keeps the file as theirs, as any
+        // editor would.
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0) throw Error(path_, errno);
+        if (info.st_uid != old_->owner || info.st_gid != old_->group) {
+            [[maybe_unused]] const int ignored = ::fchown(fd_, old_->owner, old_->group);
+        }
+        if (::fchmod(fd_, old_->mode) != 0) throw Error(path_, errno);
+    }
+    if (options_.faults.failAt == AtomicWriteStep::Fsync)
+        throw Error(path_, options_.faults.errnum);
+    if (::fsync(fd_) != 0) throw Error(path_, errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw Error(path_, errno);
+
+    if (options_.faults.failAt == AtomicWriteStep::Rename)
+        throw Error(path_, options_.faults.errnum);
+    {
+        const HookSignalsBlocked blocked(options_.hook);
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw Error(path_, errno);
+        temporary_.clear();
+        if (options_.hook) options_.hook->Disarm();
+    }
+    SyncDirectory(DirectoryPart(target_));
+}
+
 void WriteFileAtomically(const std::string& path, std::string_view contents,
                          AtomicWriteFaults faults) {
-    if (path.empty()) throw Error(path, ENOENT);
-    const std::string target = FollowLinks(path);
-    const std::optional<OldFile> old = InspectOldFile(path, target);
-
-    TemporaryFile temporary(path, target, faults);
-    temporary.Write(contents, faults);
-    if (old) temporary.TakeOver(*old);
-    temporary.Sync(faults);
-    temporary.RenameOver(target, faults);
-    SyncDirectory(DirectoryOf(target));
+    AtomicFileOptions options;
+    options.faults = faults;
+    AtomicFile file(path, std::move(options));
+    file.Write(contents);
+    file.Commit();
 }
 
 }  // namespace nametables

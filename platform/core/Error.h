@@ -14,8 +14,8 @@ public:
     // The reason is strerror(errnum).
     Error(std::string path, int errnum);
 
-    const std::string& path() const noexcept { return path_; }
-    const std::string& reason() const noexcept { return reason_; }
+    const std::string& Path() const noexcept { return path_; }
+    const std::string& Reason() const noexcept { return reason_; }
 
 private:
     std::string path_;    // the file the error is about, as the program named it

@@ -10,23 +10,11 @@
 #include <cstring>
 
 #include "platform/core/Error.h"
+#include "platform/core/Text.h"
 
 namespace nametables {
 
 namespace {
-
-// ASCII letters only: the result must not depend on the locale.
-constexpr unsigned char FoldByte(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // The pattern folded to lower case, with runs of "*" made one (they match the same).
 std::string NormalizePattern(std::string_view pattern) {
@@ -34,13 +22,13 @@ std::string NormalizePattern(std::string_view pattern) {
     normal.reserve(pattern.size());
     for (const char c : pattern) {
         if (c == '*' && !normal.empty() && normal.back() == '*') continue;
-        normal.push_back(static_cast<char>(FoldByte(c)));
+        normal.push_back(static_cast<char>(FoldAscii(c)));
     }
     return normal;
 }
 
 bool MatchesByte(char wanted, char byte) {
-    return wanted == '?' || static_cast<unsigned char>(wanted) == FoldByte(byte);
+    return wanted == '?' || static_cast<unsigned char>(wanted) == FoldAscii(byte);
 }
 
 // A piece of pattern without "*" against text of the same length.
@@ -55,10 +43,10 @@ bool MatchStarless(std::string_view piece, std::string_view text) {
 // star takes one more byte and matching resumes after it. Only the last star needs
 // revisiting, so the work stays within pattern length times name length.
 bool MatchBetweenStars(std::string_view pattern, std::string_view name) {
-    constexpr std::size_t kNoStar = std::string_view::npos;
+    constexpr std::size_t NoStar = std::string_view::npos;
     std::size_t p = 0;
     std::size_t n = 0;
-    std::size_t afterStar = kNoStar;
+    std::size_t afterStar = NoStar;
     std::size_t starName = 0;
     while (n < name.size()) {
         if (p < pattern.size()) {
@@ -73,7 +61,7 @@ bool MatchBetweenStars(std::string_view pattern, std::string_view name) {
                 continue;
             }
         }
-        if (afterStar == kNoStar) return false;
+        if (afterStar == NoStar) return false;
         p = afterStar;
         n = ++starName;
     }
@@ -128,7 +116,7 @@ bool IsOfKind(int directoryFd, const dirent& entry, EntryKind kind) {
 std::uint64_t FoldedPrefix(std::string_view name) {
     std::uint64_t key = 0;
     for (std::size_t i = 0; i < 8; ++i) {
-        key = (key << 8) | (i < name.size() ? FoldByte(name[i]) : 0u);
+        key = (key << 8) | (i < name.size() ? FoldAscii(name[i]) : 0u);
     }
     return key;
 }
@@ -184,11 +172,11 @@ public:
     // room reserved and never used costs no memory that is touched. A directory that
     // once held many more entries keeps its size, hence the cap.
     std::size_t EntryCountGuess() const {
-        constexpr std::size_t kBytesPerEntry = 16;
-        constexpr std::size_t kMostEntries = std::size_t{1} << 18;  // past it, growing is cheap
+        constexpr std::size_t BytesPerEntry = 16;
+        constexpr std::size_t MostEntries = std::size_t{1} << 18;  // past it, growing is cheap
         struct stat info {};
         if (::fstat(Fd(), &info) != 0 || info.st_size <= 0) return 0;
-        return std::min(static_cast<std::size_t>(info.st_size) / kBytesPerEntry, kMostEntries);
+        return std::min(static_cast<std::size_t>(info.st_size) / BytesPerEntry, MostEntries);
     }
 
     // The next entry, or null at the end.
@@ -251,8 +239,8 @@ bool FileMask::Matches(std::string_view name) const {
 bool NameLess(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char left = FoldByte(a[i]);
-        const unsigned char right = FoldByte(b[i]);
+        const unsigned char left = FoldAscii(a[i]);
+        const unsigned char right = FoldAscii(b[i]);
         if (left != right) return left < right;
     }
     if (a.size() != b.size()) return a.size() < b.size();

@@ -7,35 +7,13 @@
 #include <cerrno>
 
 #include "platform/core/Error.h"
+#include "platform/core/OpenFile.h"
 
 namespace nametables {
 
-namespace {
-
-[[noreturn]] void ThrowNotRegular(const std::string& path, const struct stat& info) {
-    if (S_ISDIR(info.st_mode)) throw Error(path, EISDIR);
-    throw Error(path, "not a regular file");
-}
-
-}  // namespace
-
 TFileStream::TFileStream(std::string path) : path_(std::move(path)) {
     struct stat info {};
-    if (::stat(path_.c_str(), &info) != 0) throw Error(path_, errno);
-    if (!S_ISREG(info.st_mode)) ThrowNotRegular(path_, info);
-
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) throw Error(path_, errno);
-
-    if (::fstat(fd_, &info) != 0) {
-        const int saved = errno;
-        ::close(fd_);
-        throw Error(path_, saved);
-    }
-    if (!S_ISREG(info.st_mode)) {  // swapped for something else since the stat
-        ::close(fd_);
-        ThrowNotRegular(path_, info);
-    }
+    fd_ = OpenRegularFile(path_, O_RDONLY, info);
     size_ = static_cast<std::uint64_t>(info.st_size);
 }
 

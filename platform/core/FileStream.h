@@ -8,11 +8,9 @@ namespace nametables {
 
 // A data file opened for reading only, owned for the object's lifetime.
 //
-// Opening never acts on anything but a regular file: the path is stat'ed first, and a
-// directory, FIFO, device or socket is refused without being opened (a FIFO would block,
-// a device may act on open). The file is then opened with O_RDONLY | O_NONBLOCK |
-// O_NOCTTY | O_CLOEXEC and checked again with fstat, in case it was swapped meanwhile.
-// Every failure raises Error naming the path and the reason.
+// Opening never acts on anything but a regular file (OpenRegularFile with O_RDONLY). Every
+// failure raises Error naming the path and the reason. Reads start at the beginning and go
+// on where the last one ended.
 class TFileStream {
 public:
     explicit TFileStream(std::string path);
@@ -24,10 +22,7 @@ public:
     const std::string& Path() const noexcept { return path_; }
     std::uint64_t Size() const noexcept { return size_; }
 
-    std::uint64_t Position() const noexcept { return position_; }
-    void SetPosition(std::uint64_t position) noexcept { position_ = position; }
-
-    // Reads up to count bytes at the position and advances it by what was read. Short
+    // Reads up to count bytes where the last read ended and moves past them. Short
     // reads are looped; fewer bytes come back only at the end of the file.
     std::size_t Read(void* buffer, std::size_t count);
 

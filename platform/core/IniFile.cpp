@@ -1,33 +1,15 @@
 #include "platform/core/IniFile.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <optional>
 
 #include "platform/core/Error.h"
 #include "platform/core/FileStream.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Text.h"
 
 namespace nametables {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
@@ -66,14 +48,14 @@ struct Line {
 };
 
 // Reads the line that starts at `start`. A line ends at LF; a CR before the LF belongs to
-// the line ending.
+// the line ending. A CR that ends the file ends the last line too: a CR LF file cut short
+// keeps its values as they were.
 Line ReadLine(std::string_view text, std::size_t start) {
     Line line;
     const std::size_t newline = text.find('\n', start);
     line.next = newline == std::string_view::npos ? text.size() : newline + 1;
     line.end = newline == std::string_view::npos ? text.size() : newline;
-    if (line.end > start && newline != std::string_view::npos && text[line.end - 1] == '\r')
-        --line.end;
+    if (line.end > start && text[line.end - 1] == '\r') --line.end;
 
     std::size_t first = start;
     while (first < line.end && IsBlank(text[first])) ++first;
@@ -108,9 +90,8 @@ struct KeyPlace {
     bool sectionFound = false;
     std::optional<Line> key;  // the key's line, when the section holds it
     // When the section lacks the key: the offset just after its last key line (or its
-    // section line), and whether that line lacks a line ending.
+    // section line).
     std::size_t insertAt = 0;
-    bool insertNeedsLineEnding = false;
 };
 
 // Only the first section of that name counts, and in it only the first key of that name.
@@ -130,7 +111,6 @@ KeyPlace FindKey(std::string_view text, std::string_view section, std::string_vi
             break;
         }
         place.insertAt = line.next;
-        place.insertNeedsLineEnding = line.next == line.end;
     }
     return place;
 }
@@ -143,15 +123,23 @@ std::string_view LineEndingOf(std::string_view text) {
     return "\r\n";
 }
 
-// The file's bytes, or nothing when it is missing (as far as a lookup can tell: ENOENT or
-// ENOTDIR). A file that exists but cannot be read raises Error.
+// What completes the line ending of the text's last line before a line is added after it:
+// nothing when it ends in LF (or there is no text), LF after a lone CR, so that the two make
+// CR LF, or a whole line ending when it has none.
+std::string_view LineEndingToComplete(std::string_view before, std::string_view ending) {
+    if (before.empty() || before.back() == '\n') return {};
+    if (before.back() == '\r') return "\n";
+    return ending;
+}
+
+// The file's bytes, or nothing when it is missing (FileExists). A file that exists but
+// cannot be read raises Error.
 std::optional<std::string> ReadIfPresent(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-        throw Error(path, errno);
-    }
+    if (!FileExists(path)) return std::nullopt;
     TFileStream stream(path);
+    // The size comes from fstat on the open file: a huge (or sparse) file is refused before
+    // anything is allocated for it.
+    if (stream.Size() > MaxIniFileSize) throw Error(path, "file too large");
     std::string bytes(static_cast<std::size_t>(stream.Size()), '\0');
     bytes.resize(stream.Read(bytes.data(), bytes.size()));
     return bytes;
@@ -183,13 +171,15 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
     return std::string(Unquote(raw));
 }
 
+bool TIniFile::CanHoldValue(std::string_view value) noexcept { return !HoldsLineBreak(value); }
+
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     if (!NameReadsBack(section, "]"))
         throw Error(path_, "invalid section name \"" + std::string(section) + "\"");
     // A key line starting with ";" or "[" would read as a comment or a section.
     if (!NameReadsBack(key, "=") || key.starts_with(';') || key.starts_with('['))
         throw Error(path_, "invalid key name \"" + std::string(key) + "\"");
-    if (HoldsLineBreak(value)) throw Error(path_, "a value cannot hold a line break");
+    if (!CanHoldValue(value)) throw Error(path_, "a value cannot hold a line break");
 
     std::string text = ReadIfPresent(path_).value_or(std::string());
     const std::string_view ending = LineEndingOf(text);
@@ -200,16 +190,18 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
         text.replace(place.key->valueStart, place.key->valueEnd - place.key->valueStart,
                      Encode(value));
     } else if (place.sectionFound) {
-        text.insert(place.insertAt,
-                    (place.insertNeedsLineEnding ? std::string(ending) : std::string()) + keyLine);
+        const std::string_view before = std::string_view(text).substr(0, place.insertAt);
+        text.insert(place.insertAt, std::string(LineEndingToComplete(before, ending)) + keyLine);
     } else {
-        if (!text.empty() && text.back() != '\n') text += ending;
+        text += LineEndingToComplete(text, ending);
         text += '[';
         text += section;
         text += ']';
         text += ending;
         text += keyLine;
     }
+    // What is written must read back.
+    if (text.size() > MaxIniFileSize) throw Error(path_, "file too large");
     WriteFileAtomically(path_, text, faults_);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -7,13 +8,19 @@
 
 namespace nametables {
 
+// The largest INI file read or written: settings are a few short lines, and anything bigger
+// is not read into memory.
+inline constexpr std::uint64_t MaxIniFileSize = 1024 * 1024;
+
 // An INI file read and written one key at a time; nothing is held between calls.
 //
 // Section and key names are matched without regard to ASCII case; blanks around keys and
 // values are ignored; a value in matching quotes (" or ') is read without them; lines
 // starting with ";" are comments; of duplicate sections or keys the first counts.
 // A write changes only the bytes of the value (or adds the key, or the section and the
-// key) and keeps every other byte; the file is replaced atomically.
+// key) and keeps every other byte; the file is replaced atomically. A line ends at LF, or at
+// CR LF, or at a CR that ends the file. A file larger than MaxIniFileSize is neither read nor
+// replaced: reads and writes raise Error "file too large".
 class TIniFile {
 public:
     explicit TIniFile(std::string path, AtomicWriteFaults faults = {});
@@ -26,9 +33,12 @@ public:
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view fallback) const;
 
+    // Whether a value can be written: it holds neither CR nor LF.
+    static bool CanHoldValue(std::string_view value) noexcept;
+
     // Sets the key's value, creating the file, section and key as needed. A value holding
-    // CR or LF is refused. Raises Error naming the file and the reason when the write fails;
-    // the file is then as it was.
+    // CR or LF is refused, and so is a write that would make the file too large. Raises Error
+    // naming the file and the reason when the write fails; the file is then as it was.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
 private:

@@ -26,6 +26,13 @@ std::string FileNamePart(std::string_view path) {
     return std::string(path.substr(slash + 1));
 }
 
+std::string DirectoryPart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
 std::string CleanPath(std::string_view path) {
     // The components that survive, as views into `path`; ".." pops one, and at the root
     // there is nothing to pop.

@@ -16,6 +16,10 @@ std::string JoinPath(std::string_view directory, std::string_view name);
 // ordinary character.
 std::string FileNamePart(std::string_view path);
 
+// The directory part of a path, as the kernel would look it up: everything before its last
+// "/" ("/" for "/name", "." for a bare name).
+std::string DirectoryPart(std::string_view path);
+
 // The lexically cleaned form of an absolute path: no ".", "..", doubled or trailing "/"
 // (but "/" itself); ".." at the root stays at the root. Links are not resolved.
 std::string CleanPath(std::string_view path);
@@ -30,10 +34,6 @@ std::string CurrentDirectory();
 // anything but ENOENT and ENOTDIR (that file exists as far as the caller can tell, and
 // opening it will report why it cannot be read). An empty path does not exist.
 bool FileExists(const std::string& path);
-
-}  // namespace nametables
-
-namespace nametables {
 
 // Raises Error naming the path and the reason unless it is a directory that can be
 // searched (opened and listed).

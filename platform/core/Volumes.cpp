@@ -1,7 +1,6 @@
 #include "platform/core/Volumes.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,17 +14,17 @@ namespace nametables {
 
 namespace {
 
-constexpr const char* kMountInfo = "/proc/self/mountinfo";
+constexpr const char* MountInfoPath = "/proc/self/mountinfo";
 
 // File systems that hold no files of the user's: kernel interfaces and automount traps.
-constexpr std::array<std::string_view, 18> kPseudoFileSystems = {
+constexpr std::array<std::string_view, 18> PseudoFileSystems = {
     "proc",     "sysfs",   "devtmpfs",  "devpts",      "cgroup", "cgroup2",
     "mqueue",   "debugfs", "tracefs",   "securityfs",  "pstore", "bpf",
     "configfs", "fusectl", "hugetlbfs", "binfmt_misc", "autofs", "efivarfs",
 };
 
 // Trees whose mounts belong to the kernel and the devices, whatever their type.
-constexpr std::array<std::string_view, 3> kSystemTrees = {"/proc", "/sys", "/dev"};
+constexpr std::array<std::string_view, 3> SystemTrees = {"/proc", "/sys", "/dev"};
 
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
@@ -68,18 +67,13 @@ bool IsAtOrBelow(std::string_view inner, std::string_view outer) {
 }
 
 bool IsPseudoFileSystem(std::string_view fsType) {
-    return std::find(kPseudoFileSystems.begin(), kPseudoFileSystems.end(), fsType) !=
-           kPseudoFileSystems.end();
+    return std::find(PseudoFileSystems.begin(), PseudoFileSystems.end(), fsType) !=
+           PseudoFileSystems.end();
 }
 
 bool IsInSystemTree(std::string_view mountPoint) {
-    return std::any_of(kSystemTrees.begin(), kSystemTrees.end(),
+    return std::any_of(SystemTrees.begin(), SystemTrees.end(),
                        [&](std::string_view tree) { return IsAtOrBelow(mountPoint, tree); });
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string ReadWholeFile(const char* path) {
@@ -105,7 +99,7 @@ std::string ReadWholeFile(const char* path) {
 class MountInfoVolumes : public VolumeSource {
 public:
     std::vector<std::string> Drives() override {
-        return DrivesFromMounts(ParseMountInfo(ReadWholeFile(kMountInfo)));
+        return DrivesFromMounts(ParseMountInfo(ReadWholeFile(MountInfoPath)));
     }
 };
 
@@ -139,7 +133,6 @@ std::vector<std::string> DrivesFromMounts(const std::vector<MountEntry>& mounts)
     // std::string orders by unsigned bytes, and "/" sorts before any other absolute path.
     std::sort(drives.begin(), drives.end());
     drives.erase(std::unique(drives.begin(), drives.end()), drives.end());
-    std::erase_if(drives, [](const std::string& drive) { return !IsDirectory(drive); });
     return drives;
 }
 
@@ -164,7 +157,7 @@ std::string DriveDirectories::CurrentDirectoryOf(const std::vector<std::string>&
         visited != visited_.end() && DriveOf(drives, visited->second) == drive) {
         return visited->second;
     }
-    if (DriveOf(drives, processDirectory_) == drive) return processDirectory_;
+    if (DriveOf(drives, startDirectory_) == drive) return startDirectory_;
     return drive;
 }
 

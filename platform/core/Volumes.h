@@ -20,8 +20,10 @@ struct MountEntry {
 std::vector<MountEntry> ParseMountInfo(std::string_view text);
 
 // The drives among the mounts: distinct mount points, without pseudo file systems
-// (proc, sysfs, devtmpfs, ...) and mounts below /proc, /sys and /dev, only those that are
-// directories; "/" first, then ordered by bytes.
+// (proc, sysfs, devtmpfs, ...) and mounts below /proc, /sys and /dev; "/" first, then ordered
+// by bytes. Built from the mount table alone: no mount point is looked at, since a mount
+// that does not answer (a network share whose server is gone) would hold the caller for
+// ever. A mount point that is not a directory is a drive too; picking it reports why.
 std::vector<std::string> DrivesFromMounts(const std::vector<MountEntry>& mounts);
 
 // The drive that holds `directory`: the longest drive whose mount point equals it or is
@@ -50,13 +52,13 @@ private:
     std::vector<std::string> drives_;
 };
 
-// The current directory of every drive: the process's current directory for its own
-// drive, the mount point for the others, and whatever directory was last visited on a
+// The current directory of every drive: the directory the browse panel started in for its
+// own drive, the mount point for the others, and whatever directory was last visited on a
 // drive once the browse panel has moved there.
 class DriveDirectories {
 public:
-    explicit DriveDirectories(std::string processDirectory)
-        : processDirectory_(std::move(processDirectory)) {}
+    explicit DriveDirectories(std::string startDirectory)
+        : startDirectory_(std::move(startDirectory)) {}
 
     std::string CurrentDirectoryOf(const std::vector<std::string>& drives,
                                    const std::string& drive) const;
@@ -65,7 +67,7 @@ public:
     void Visit(const std::vector<std::string>& drives, const std::string& directory);
 
 private:
-    std::string processDirectory_;
+    std::string startDirectory_;
     std::map<std::string, std::string> visited_;  // drive -> last directory on it
 };
 

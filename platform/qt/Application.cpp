@@ -1,15 +1,12 @@
 #include "platform/qt/Application.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
-#include <cerrno>
 #include <string>
 
-#include "platform/core/Error.h"
-#include "platform/qt/DrawnText.h"
+#include "platform/core/Version.h"
+#include "platform/qt/ErrorBox.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/InputHold.h"
 
@@ -20,8 +17,7 @@ namespace {
 TApplication* theApplication = nullptr;
 
 void ShowErrorBox(const std::string& message) {
-    QWidget* parent = QApplication::activeWindow();
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), DrawnText(message));
+    MakeErrorBox(message, QApplication::activeWindow())->exec();
 }
 
 }  // namespace
@@ -100,6 +96,7 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
         inputHold_->Deliver();
     }
     dropAtEnd_ = false;
+    if (mainForm_ && mainForm_->captionPending_) mainForm_->ShowCaption();
     if (failed) ShowError(error);
 
     // A close request that came while the handler ran is acted on now.
@@ -108,19 +105,6 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
 
 void TApplication::ShowError(const std::string& message) {
     if (errorReport_) errorReport_(message);
-}
-
-std::string TApplication::ExeName() {
-    std::string path(256, '\0');
-    for (;;) {
-        const ssize_t got = ::readlink("/proc/self/exe", path.data(), path.size());
-        if (got < 0) throw Error("/proc/self/exe", errno);
-        if (static_cast<std::size_t>(got) < path.size()) {
-            path.resize(static_cast<std::size_t>(got));
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 }  // namespace nametables

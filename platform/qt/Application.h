@@ -82,9 +82,6 @@ public:
     void SetVolumeFactory(VolumeFactory factory) { volumeFactory_ = std::move(factory); }
     std::unique_ptr<VolumeSource> MakeVolumeSource() const { return volumeFactory_(); }
 
-    // The running executable's path (/proc/self/exe).
-    static std::string ExeName();
-
     TForm* MainForm() const noexcept { return mainForm_.get(); }
 
     // Destroys the main form (tests end each window this way).

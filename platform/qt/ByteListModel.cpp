@@ -2,6 +2,8 @@
 
 #include <QSize>
 
+#include "platform/qt/DrawnText.h"
+
 namespace nametables {
 
 ByteListModel::ByteListModel(Converter converter, QObject* parent)
@@ -36,8 +38,9 @@ QVariant ByteListModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             return converter_(entries_[row]);
+        case Qt::ToolTipRole:
+            return DrawnToolTip(converter_(entries_[row]));
         case Qt::DecorationRole:
             return row < icons_.size() ? QVariant(icons_[row]) : QVariant();
         case Qt::SizeHintRole:

@@ -1,6 +1,5 @@
 #include "platform/qt/Controls.h"
 
-#include <QFont>
 #include <QLabel>
 #include <QListView>
 #include <QPalette>
@@ -16,13 +15,6 @@
 
 namespace nametables {
 
-QFont FontOf(const TFont& font) {
-    QFont qfont(QStringLiteral("Sans Serif"));
-    qfont.setStyleHint(QFont::SansSerif);
-    qfont.setPointSize(font.pointSize);
-    return qfont;
-}
-
 // ---- TControl
 
 TControl::TControl(TForm& owner, QWidget* widget, const std::string& name, const TBounds& bounds)
@@ -35,13 +27,6 @@ TControl::TControl(TForm& owner, QWidget* widget, const std::string& name, const
 TControl::~TControl() {
     owner_.Unregister(*this);
     delete widget_;
-}
-
-std::string TControl::Name() const { return widget_->objectName().toStdString(); }
-
-TBounds TControl::Bounds() const {
-    const QRect r = widget_->geometry();
-    return {r.left(), r.top(), r.width(), r.height()};
 }
 
 void TControl::SetBounds(const TBounds& bounds) {
@@ -69,7 +54,9 @@ void TControl::Fire(const std::function<void()>& handler) {
 // ---- TLabel
 
 TLabel::TLabel(TForm& owner, const std::string& name, const TBounds& bounds)
-    : TControl(owner, new QLabel(owner.Widget()), name, bounds) {}
+    : TControl(owner, new QLabel(owner.Widget()), name, bounds) {
+    static_cast<QLabel*>(Widget())->setTextFormat(Qt::PlainText);
+}
 
 void TLabel::SetCaption(std::string caption) {
     caption_ = std::move(caption);
@@ -93,7 +80,7 @@ TButton::TButton(TForm& owner, const std::string& name, const TBounds& bounds)
 
 void TButton::SetCaption(std::string caption) {
     caption_ = std::move(caption);
-    static_cast<QPushButton*>(Widget())->setText(DrawnText(caption_));
+    static_cast<QPushButton*>(Widget())->setText(LiteralAmpersands(DrawnText(caption_)));
 }
 
 // ---- TStrings

@@ -35,8 +35,6 @@ public:
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
 
-    std::string Name() const;
-    TBounds Bounds() const;
     void SetBounds(const TBounds& bounds);
     void SetTabOrder(int order);
     int TabOrder() const noexcept { return tabOrder_; }

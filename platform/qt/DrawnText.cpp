@@ -35,4 +35,15 @@ QString DrawnTitle(std::string_view bytes) {
     return title;
 }
 
+QString DrawnToolTip(const QString& shown) {
+    if (shown.isEmpty()) return {};
+    return QStringLiteral("<p style=\"white-space:pre\">") + shown.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+QString LiteralAmpersands(QString shown) {
+    shown.replace(u'&', QStringLiteral("&&"));
+    return shown;
+}
+
 }  // namespace nametables

@@ -8,12 +8,12 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+#include "platform/core/DriveState.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileList.h"
 #include "platform/core/Paths.h"
 #include "platform/qt/ByteListModel.h"
 #include "platform/qt/DrawnText.h"
-#include "platform/qt/Drives.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/ListView.h"
 
@@ -88,7 +88,7 @@ TDriveComboBox::TDriveComboBox(TForm& owner, const std::string& name, const TBou
         if (!drive.empty() && drive != drive_) Show(drive);
     });
     Refill();
-    Show(nametables::DriveOf(listed_, CurrentDirectory()));
+    Show(DriveOf(listed_, drives_.StartDirectory()));
 }
 
 void TDriveComboBox::Refill() {
@@ -145,7 +145,7 @@ TDirectoryListBox::TDirectoryListBox(TForm& owner, const std::string& name, cons
                bounds),
       drives_(owner.Drives()),
       model_(new ByteListModel(DrawnText, Widget())),
-      directory_(CurrentDirectory()) {
+      directory_(drives_.StartDirectory()) {
     auto* view = static_cast<DirectoryView*>(Widget());
     view->setModel(model_);
     view->setItemDelegate(new IndentDelegate(*model_, view));
@@ -188,10 +188,14 @@ void TDirectoryListBox::Fill() {
     }
     model_->Assign(std::move(lines));
     model_->SetDecorations(std::move(icons), std::move(indents));
+    currentLine_ = static_cast<int>(pathLines) - 1;
+    ShowCurrentLine();
+}
 
+void TDirectoryListBox::ShowCurrentLine() {
     auto* view = static_cast<QListView*>(Widget());
-    const QModelIndex current = model_->index(static_cast<int>(pathLines) - 1);
-    view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    view->selectionModel()->setCurrentIndex(model_->index(currentLine_),
+                                            QItemSelectionModel::ClearAndSelect);
 }
 
 void TDirectoryListBox::SetDirectory(const std::string& directory) {
@@ -231,7 +235,16 @@ void TDirectoryListBox::SetDrive(const std::string& drive) {
 void TDirectoryListBox::Open(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= rowPaths_.size()) return;
     const std::string path = rowPaths_[row];
-    Fire([this, path] { SetDirectory(path); });
+    Fire([this, path] {
+        try {
+            SetDirectory(path);
+        } catch (...) {
+            // The user's click marked the line that could not be entered: mark the
+            // directory the list still shows.
+            ShowCurrentLine();
+            throw;
+        }
+    });
 }
 
 // ---- TFileListBox
@@ -240,7 +253,7 @@ TFileListBox::TFileListBox(TForm& owner, const std::string& name, const TBounds&
     : TControl(owner, new ListView(owner.Widget()), name, bounds),
       model_(new ByteListModel(DrawnText, Widget())),
       items_(*model_),
-      directory_(CurrentDirectory()) {
+      directory_(owner.Drives().StartDirectory()) {
     auto* view = static_cast<ListView*>(Widget());
     view->setModel(model_);
     model_->Assign(ListFiles(directory_, mask_));

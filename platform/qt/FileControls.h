@@ -58,12 +58,14 @@ public:
 
 private:
     void Fill();
+    void ShowCurrentLine();  // marks the line of the directory the list shows
     void Open(int row);
 
     DriveState& drives_;
     class ByteListModel* model_;  // owned by the widget
     std::string directory_;
     std::vector<std::string> rowPaths_;  // the directory each line stands for
+    int currentLine_ = 0;                // the line of directory_
 };
 
 // The file list: the regular files of a directory whose names match the mask, sorted by

@@ -4,10 +4,10 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "platform/core/Paths.h"
+#include "platform/core/DriveState.h"
+#include "platform/core/StartDirectory.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/DrawnText.h"
-#include "platform/qt/Drives.h"
 #include "platform/qt/Fonts.h"
 
 namespace nametables {
@@ -30,9 +30,11 @@ private:
     TForm& form_;
 };
 
-TForm::TForm()
-    : widget_(std::make_unique<FormWidget>(*this)),
-      drives_(std::make_unique<DriveState>(Application().MakeVolumeSource(), CurrentDirectory())) {
+TForm::TForm() : widget_(std::make_unique<FormWidget>(*this)) {
+    StartDirectory start = ChooseStartDirectory();
+    startError_ = std::move(start.error);
+    drives_ =
+        std::make_unique<DriveState>(Application().MakeVolumeSource(), std::move(start.directory));
     widget_->setBackgroundRole(QPalette::Window);
     widget_->setAutoFillBackground(true);
 }
@@ -43,7 +45,19 @@ QWidget* TForm::Widget() const { return widget_.get(); }
 
 void TForm::SetCaption(std::string caption) {
     caption_ = std::move(caption);
-    widget_->setWindowTitle(DrawnTitle(caption_));
+    if (!Application().InHandler()) {
+        ShowCaption();
+    } else if (!captionPending_) {
+        // Shown at the next yield, or when the outermost handler returns.
+        captionPending_ = true;
+        QMetaObject::invokeMethod(
+            widget_.get(), [this] { ShowCaption(); }, Qt::QueuedConnection);
+    }
+}
+
+void TForm::ShowCaption() {
+    captionPending_ = false;
+    widget_->setWindowTitle(DrawnTitle(caption_));  // no change, no message to the window system
 }
 
 void TForm::SetClientSize(int width, int height) { widget_->resize(width, height); }
@@ -74,6 +88,7 @@ void TForm::ApplyTabOrder() {
 
 void TForm::Create() {
     ApplyTabOrder();
+    if (!startError_.empty()) Application().ShowError(startError_);
     Application().Dispatch([this] {
         if (OnCreate) OnCreate();
     });

@@ -22,6 +22,14 @@ class DriveState;
 // opens all the same; an error in OnClose is reported and the window closes all the same.
 // A close request that comes while a handler runs is remembered (CloseRequested) and
 // acted on when the outermost handler returns.
+//
+// The browse controls start in the process's current directory; when it cannot be listed
+// (deleted, or not readable), in the user's home directory, else in "/", and the reason is
+// reported once when the form is created.
+//
+// The title bar shows the Caption. Set outside any handler, it shows at once; set while a
+// handler runs, it shows when the handler lets events through and when it returns, so a
+// walk that sets it for every file does not send each one to the window system.
 class TForm {
 public:
     TForm();
@@ -61,11 +69,14 @@ private:
 
     void Create();             // runs OnCreate and shows the window
     bool CloseEventAllowed();  // from the window's close event
+    void ShowCaption();        // the title bar shows the Caption
 
     std::unique_ptr<FormWidget> widget_;
     std::unique_ptr<DriveState> drives_;
     std::vector<TControl*> controls_;  // in creation order; owned by the derived form
     std::string caption_;
+    std::string startError_;       // why the browse controls did not start where the process is
+    bool captionPending_ = false;  // the title bar has yet to show the Caption
     bool closeRequested_ = false;
 };
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "DeadMount.h"
+#include "RunProcess.h"
 #include "TempDir.h"
 #include "platform/core/Volumes.h"
 
@@ -49,16 +52,10 @@ TEST(ParseMountInfoTest, ReadsMountPointAndTypeAroundOptionalFields) {
     }
 }
 
-TEST(DrivesFromMountsTest, KeepsDistinctDirectoriesOfRealFileSystemsInByteOrder) {
-    TempDir dir;
-    const std::string upper = dir.MakeDir("B");
-    const std::string lower = dir.MakeDir("a");
-    const std::string blank = dir.MakeDir("a b");
-    const std::string high = dir.MakeDir("\xc3\xa9t\xc3\xa9");
-    const std::string pseudo = dir.MakeDir("pseudo");
-    const std::string file = dir.Write("file", "x");  // a bind-mounted file is no drive
-
-    const std::string base = dir.Path();
+// Only the mount table counts: a mount point that is missing or a file (a bind-mounted
+// file) is listed like any other, since looking at it could hold the caller for ever.
+TEST(DrivesFromMountsTest, KeepsDistinctMountPointsOfRealFileSystemsInByteOrder) {
+    const std::string base = "/nowhere/nametables";
     std::string text =
         MountLine(base + "/B", "ext4") +       //
         MountLine(base + "/a\\040b", "xfs") +  //
@@ -77,7 +74,13 @@ TEST(DrivesFromMountsTest, KeepsDistinctDirectoriesOfRealFileSystemsInByteOrder)
         text += MountLine(base + "/pseudo", type);
     }
 
-    const std::vector<std::string> expected = {"/", upper, lower, blank, high};
+    const std::vector<std::string> expected = {"/",
+                                               base + "/B",
+                                               base + "/a",
+                                               base + "/a b",
+                                               base + "/file",
+                                               base + "/missing",
+                                               base + "/\xc3\xa9t\xc3\xa9"};
     EXPECT_EQ(DrivesFromMounts(ParseMountInfo(text)), expected);
 }
 
@@ -140,17 +143,54 @@ TEST(DriveDirectoriesTest, ForgetsAVisitThatNoLongerLiesOnTheDrive) {
 TEST(MountInfoVolumesTest, ListsThisMachinesDrivesInOrder) {
     const std::vector<std::string> drives = MakeMountInfoVolumes()->Drives();
     ASSERT_FALSE(drives.empty());
+    EXPECT_EQ(drives.front(), "/");
     EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end()));
     EXPECT_EQ(std::adjacent_find(drives.begin(), drives.end()), drives.end());
     for (const std::string& drive : drives) {
         SCOPED_TRACE(drive);
-        struct stat info {};
-        ASSERT_EQ(::stat(drive.c_str(), &info), 0);
-        EXPECT_TRUE(S_ISDIR(info.st_mode));
         for (const std::string tree : {"/proc", "/sys", "/dev"}) {
             EXPECT_FALSE(drive == tree || drive.starts_with(tree + "/"));
         }
     }
+}
+
+// A share that does not answer is listed without being looked at, and the list comes at
+// once. The mount is made in a child, in a mount namespace of its own; should the list wait
+// on it, the child's watchdog ends the connection and the child reports the wait.
+TEST(MountInfoVolumesTest, ListsAShareThatDoesNotAnswerWithoutWaitingForIt) {
+    enum Outcome { Listed = 0, NotListed = 1, Waited = 2, Unavailable = 77 };
+    TempDir dir;
+    const std::string share = dir.MakeDir("share");
+    const int errors = testing::CaptureFile("stderr");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(errors, 2);
+        testing::DeadMount mount;
+        std::string whyNot;
+        if (!mount.Make(share, whyNot)) {
+            std::fprintf(stderr, "no mount that does not answer here: %s\n", whyNot.c_str());
+            ::_exit(Unavailable);
+        }
+        testing::Watchdog watchdog(std::chrono::seconds(10), [&mount] { mount.Abort(); });
+        std::vector<std::string> drives;
+        try {
+            drives = MakeMountInfoVolumes()->Drives();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+        const bool waited = watchdog.Stop();
+        const bool listed = std::find(drives.begin(), drives.end(), share) != drives.end();
+        ::_exit(waited ? Waited : listed ? Listed : NotListed);
+    }
+
+    bool timedOut = false;
+    const testing::ProcessResult result =
+        testing::WaitProcessFor({child, -1, errors}, std::chrono::seconds(60), timedOut);
+    ASSERT_FALSE(timedOut);
+    if (result.ExitedWith(Unavailable)) GTEST_SKIP() << result.err;
+    EXPECT_FALSE(result.ExitedWith(Waited)) << "the drive list waited on the share";
+    EXPECT_TRUE(result.ExitedWith(Listed)) << result.status << " " << result.err;
 }
 
 }  // namespace

@@ -220,5 +220,85 @@ TEST(ListerOutput, LongListingCrossesBlockBoundariesIntact) {
     EXPECT_TRUE(ReadFileBytes(temp / "out.txt") == expected) << "the output file differs";
 }
 
+constexpr uid_t NobodyUid = 65534;
+
+// -o FILE in a shared directory may be a link someone else planted there, aimed at a file
+// of their choosing or at a device. It is followed only when it belongs to the user or to
+// the directory's owner; otherwise nothing is written.
+TEST(ListerOutput, LinkOwnedByAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving links to another user needs root";
+    const ListerFixture fixture;
+    const TempDir out;
+    const std::string precious = out.Write("precious", "precious");
+    const std::string shared = out.MakeDir("shared");
+    struct Case {
+        std::string name;
+        std::string leadsTo;
+    };
+    const Case cases[] = {
+        {"to a file", precious},
+        {"to a file to be created", out / "created.txt"},
+        {"to a device", "/dev/null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = shared + "/list.txt";
+        std::filesystem::remove(link);
+        ASSERT_EQ(::symlink(c.leadsTo.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), NobodyUid, NobodyUid), 0);
+
+        const ProcessResult result = RunLister({"-o", link, fixture.DataFile("beta.img")});
+        EXPECT_TRUE(result.ExitedWith(1)) << "status " << result.status;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "nametables-list: " + link + ": is a link owned by another user\n");
+        EXPECT_EQ(ReadFileBytes(precious), "precious");
+        EXPECT_EQ(DirectoryEntries(out.Path()), (std::vector<std::string>{"precious", "shared"}));
+        EXPECT_EQ(DirectoryEntries(shared), std::vector<std::string>{"list.txt"});
+    }
+}
+
+// A rename needs only the directory's permission, but a FILE the user may not write is not
+// theirs to replace: "Permission denied", as writing it in place would say. The lister runs
+// as nobody from a copy in a directory nobody can reach.
+TEST(ListerOutput, FileTheUserMayNotWriteIsNotReplaced) {
+    if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+    const ListerFixture fixture;
+    ASSERT_EQ(::chmod(fixture.Temp().Path().c_str(), 0755), 0);  // nobody reads the data
+    const TempDir place;
+    ASSERT_EQ(::chmod(place.Path().c_str(), 0755), 0);
+    const std::string lister = place / "nametables-list";
+    std::filesystem::copy_file(ListerExe, lister);
+    ASSERT_EQ(::chmod(lister.c_str(), 0755), 0);
+
+    struct Case {
+        std::string name;
+        uid_t owner;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"another user's file in a world-writable directory", 0, 0444},
+        {"the user's own file made read-only", NobodyUid, 0444},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shared = place / "shared";
+        std::filesystem::remove_all(shared);
+        place.MakeDir("shared");
+        ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+        const std::string target = place.Write("shared/listing.txt", "an older listing");
+        ASSERT_EQ(::chown(target.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+
+        const ProcessResult result =
+            RunProcess("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", lister,
+                                   "-o", target, fixture.DataFile("beta.img")});
+        EXPECT_TRUE(result.ExitedWith(1)) << "status " << result.status << " " << result.err;
+        EXPECT_EQ(result.err, "nametables-list: " + target + ": Permission denied\n");
+        EXPECT_EQ(ReadFileBytes(target), "an older listing");
+        EXPECT_EQ(StatOf(target).st_uid, c.owner);
+        EXPECT_EQ(DirectoryEntries(shared), std::vector<std::string>{"listing.txt"});
+    }
+}
+
 }  // namespace
 }  // namespace nametables::testing

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <sstream>
 
 #include "ListerFixture.h"
+#include "platform/core/Version.h"
 
 namespace nametables::testing {
 namespace {
@@ -55,7 +57,7 @@ TEST(ListerCommandLine, UsageErrorWritesNothing) {
 TEST(ListerCommandLine, VersionAndHelp) {
     ProcessResult result = RunLister({"--version"});
     EXPECT_TRUE(result.ExitedWith(0));
-    EXPECT_EQ(result.out, "nametables-list " NAMETABLES_VERSION "\n");
+    EXPECT_EQ(result.out, "nametables-list " NAMETABLES_VERSION "\nLicense: MIT\n");
     EXPECT_EQ(result.err, "");
 
     for (const char* help : {"--help", "-h", "--he"}) {
@@ -102,43 +104,86 @@ std::vector<std::string> TempFilesIn(const std::string& directory) {
     return temps;
 }
 
-// The signal comes while the temporary file exists: the lister is held in a write to a
-// full standard error (a pipe nobody reads, fed with long error lines for files that
-// cannot be scanned), so the test waits for the file to appear, not for a moment.
-TEST(ListerProcess, SignalRemovesTheTemporaryFile) {
+// Signals whose default action ends the process and that a program can catch.
+constexpr int EndingSignals[] = {SIGHUP,    SIGINT,  SIGPIPE, SIGQUIT, SIGTERM, SIGALRM, SIGPROF,
+                                 SIGVTALRM, SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGPOLL};
+
+// Some of them dump core by default; the test wants the signal, not the core file.
+class NoCoreDumps {
+public:
+    NoCoreDumps() {
+        ::getrlimit(RLIMIT_CORE, &saved_);
+        const struct rlimit none { 0, saved_.rlim_max };
+        ::setrlimit(RLIMIT_CORE, &none);
+    }
+    ~NoCoreDumps() { ::setrlimit(RLIMIT_CORE, &saved_); }
+    NoCoreDumps(const NoCoreDumps&) = delete;
+    NoCoreDumps& operator=(const NoCoreDumps&) = delete;
+
+private:
+    struct rlimit saved_ {};
+};
+
+// A lister writing `target` that is held in a write to a full standard error (a pipe
+// nobody reads yet, fed with long error lines for files that cannot be scanned) while its
+// temporary file exists: the test waits for the file to appear, not for a moment.
+struct HeldLister {
+    StartedProcess child;
+    int errorsToRead = -1;  // the pipe's read end
+};
+
+HeldLister StartHeldLister(const TempDir& out, const std::string& target, ProcessSetup setup) {
     // A path of /dev/null some 4000 bytes long: each report of it fills a page of the pipe.
     std::string longNull = "/dev/";
     while (longNull.size() < 4000) longNull += "./";
     longNull += "null";
 
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    int errPipe[2];
+    EXPECT_EQ(::pipe2(errPipe, O_CLOEXEC), 0);
+    ::fcntl(errPipe[1], F_SETPIPE_SZ, 4096);
+    std::vector<std::string> args = {"-o", target};
+    for (int i = 0; i < 8; ++i) args.push_back(longNull);
+    setup.stderrFd = errPipe[1];
+    HeldLister held{StartProcess(ListerExe, args, setup), errPipe[0]};
+    ::close(errPipe[1]);
+
+    // The child cannot finish while standard error is full, so it is still running once the
+    // temporary file is there. A child that ends first fails the test instead of hanging it.
+    for (int waited = 0; TempFilesIn(out.Path()).empty(); ++waited) {
+        int status = 0;
+        if (::waitpid(held.child.pid, &status, WNOHANG) != 0 || waited > 60000) {
+            ADD_FAILURE() << "ended without a temporary file, status " << status;
+            break;
+        }
+        ::usleep(1000);
+    }
+    return held;
+}
+
+// Reads what the lister still has to say, so that one that survived its signal finishes,
+// then waits for it.
+ProcessResult DrainAndWait(const HeldLister& held) {
+    char buffer[65536];
+    while (::read(held.errorsToRead, buffer, sizeof buffer) > 0) {
+    }
+    ::close(held.errorsToRead);
+    return WaitProcess(held.child);
+}
+
+// The signal comes while the temporary file exists: the lister ends by it, and the
+// temporary file is gone with it.
+TEST(ListerProcess, SignalRemovesTheTemporaryFile) {
+    const NoCoreDumps noCoreDumps;
+    for (const int signal : EndingSignals) {
         for (const bool existing : {false, true}) {
             SCOPED_TRACE(std::string(strsignal(signal)) + (existing ? ", over a file" : ""));
             const TempDir out;
             const std::string target = out / "listing.txt";
             if (existing) out.Write("listing.txt", "the previous listing");
 
-            int errPipe[2];
-            ASSERT_EQ(::pipe2(errPipe, O_CLOEXEC), 0);
-            ::fcntl(errPipe[1], F_SETPIPE_SZ, 4096);
-            std::vector<std::string> args = {"-o", target};
-            for (int i = 0; i < 8; ++i) args.push_back(longNull);
-            ProcessSetup setup;
-            setup.stderrFd = errPipe[1];
-            const StartedProcess child = StartProcess(ListerExe, args, setup);
-            ::close(errPipe[1]);
-
-            // The child cannot finish while standard error is full, so it is still
-            // running once the temporary file is there.
-            while (TempFilesIn(out.Path()).empty()) {
-                int status = 0;
-                ASSERT_EQ(::waitpid(child.pid, &status, WNOHANG), 0)
-                    << "ended without a temporary file";
-                ::usleep(1000);
-            }
-            ASSERT_EQ(::kill(child.pid, signal), 0);
-            const ProcessResult result = WaitProcess(child);
-            ::close(errPipe[0]);
+            const HeldLister held = StartHeldLister(out, target, {});
+            ASSERT_EQ(::kill(held.child.pid, signal), 0);
+            const ProcessResult result = DrainAndWait(held);
 
             EXPECT_TRUE(result.KilledBy(signal)) << "status " << result.status;
             EXPECT_EQ(TempFilesIn(out.Path()), std::vector<std::string>{});
@@ -148,6 +193,28 @@ TEST(ListerProcess, SignalRemovesTheTemporaryFile) {
                 EXPECT_FALSE(std::filesystem::exists(target));
             }
         }
+    }
+}
+
+// A signal ignored when the lister starts (as nohup leaves SIGHUP) stays ignored: the run
+// goes on and replaces its file as usual.
+TEST(ListerProcess, SignalIgnoredAtStartStaysIgnored) {
+    const NoCoreDumps noCoreDumps;
+    for (const int signal : EndingSignals) {
+        SCOPED_TRACE(strsignal(signal));
+        const TempDir out;
+        const std::string target = out.Write("listing.txt", "the previous listing");
+        ProcessSetup setup;
+        setup.ignoredSignals = {signal};
+
+        const HeldLister held = StartHeldLister(out, target, setup);
+        ASSERT_EQ(::kill(held.child.pid, signal), 0);
+        const ProcessResult result = DrainAndWait(held);
+
+        // Exit 1 for the files that could not be scanned; none gave a record.
+        EXPECT_TRUE(result.ExitedWith(1)) << "status " << result.status;
+        EXPECT_EQ(TempFilesIn(out.Path()), std::vector<std::string>{});
+        EXPECT_EQ(ReadFileBytes(target), "");
     }
 }
 

@@ -103,6 +103,24 @@ TEST(ListerRecords, ReportsPathsItCannotListAndGoesOn) {
     for (const RecordsCase& c : cases) Check(c);
 }
 
+// A file name holding CR LF would break the caption line and could forge the record of
+// another file, here real.img with evil's tables.
+TEST(ListerRecords, FileNameCannotForgeARecord) {
+    const TempDir temp;
+    const std::string evilName = "evil.img\r\n\r\n\r\nContent of  real.img";
+    const std::string evil =
+        temp.Write(evilName, ByteBuilder().Filler(300).FullTable("BETA").Filler(200).String());
+    temp.Write("real.img", ByteBuilder().Filler(64).String());
+    const std::string evilRecord =
+        ListerFixture::BetaRecord("Content of  evil.img??????Content of  real.img");
+    const std::string realRecord = CrLf({"Content of  real.img", "", ""});
+    const RecordsCase cases[] = {
+        {"the directory", {temp.Path()}, evilRecord + realRecord},
+        {"the file", {evil}, evilRecord},
+    };
+    for (const RecordsCase& c : cases) Check(c);
+}
+
 // A file of a directory's list may vanish before its turn; that is no error. A file named
 // on the command line that cannot be scanned is one.
 TEST(ListerRecords, VanishedFileOfADirectoryIsSkippedSilently) {

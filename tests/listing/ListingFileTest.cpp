@@ -90,6 +90,56 @@ TEST(ListingFile, LinkToAFileWritesTheFile) {
     EXPECT_EQ(ReadFileBytes(target), "rec\r\n");
 }
 
+// LIST.TXT in a shared directory may be a link someone else planted there: it is followed
+// only when it belongs to the user or to the directory's owner, else nothing is written.
+TEST(ListingFile, LinkOwnedByAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving links to another user needs root";
+    constexpr uid_t Nobody = 65534;
+    const struct {
+        const char* name;
+        uid_t directoryOwner;
+        uid_t linkOwner;
+        bool targetExists;
+        bool followed;
+    } cases[] = {
+        {"LinkOfAnotherUser", 0, Nobody, true, false},
+        {"DanglingLinkOfAnotherUser", 0, Nobody, false, false},
+        {"LinkOfTheDirectorysOwner", Nobody, Nobody, true, true},
+        {"LinkOfTheUser", Nobody, 0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string shared = dir.MakeDir("shared");
+        ASSERT_EQ(::chown(shared.c_str(), c.directoryOwner, c.directoryOwner), 0);
+        const std::string target = dir / "precious";
+        if (c.targetExists) dir.Write("precious", "precious");
+        const std::string link = shared + "/LIST.TXT";
+        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+        if (c.followed) {
+            ListingFile listing(link);
+            listing.AppendRecord("rec\r\n");
+            listing.Close();
+            EXPECT_EQ(ReadFileBytes(target), "rec\r\n");
+        } else {
+            try {
+                ListingFile listing(link);
+                ADD_FAILURE() << "opened";
+            } catch (const Error& e) {
+                EXPECT_EQ(std::string(e.what()), link + ": is a link owned by another user");
+            }
+            if (c.targetExists) {
+                EXPECT_EQ(ReadFileBytes(target), "precious");
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(target));
+            }
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+}
+
 TEST(ListingFile, RecordsGoToTheFileInFewWrites) {
     TempDir dir;
     const std::string path = dir / "LIST.TXT";
@@ -141,8 +191,8 @@ TEST(ListingFile, PathThatIsNoRegularFileIsRefused) {
             ListingFile listing(c.path);
             ADD_FAILURE() << "opened";
         } catch (const Error& e) {
-            EXPECT_EQ(e.path(), c.path);
-            EXPECT_EQ(e.reason(), c.reason);
+            EXPECT_EQ(e.Path(), c.path);
+            EXPECT_EQ(e.Reason(), c.reason);
             EXPECT_EQ(std::string(e.what()), c.path + ": " + c.reason);
         }
     }
@@ -269,8 +319,8 @@ TEST(ListingFile, ReasonFollowsTheFailure) {
         listing.Close();
         ADD_FAILURE() << "closed";
     } catch (const Error& e) {
-        EXPECT_EQ(e.path(), path);
-        EXPECT_EQ(e.reason(), ErrorText(EIO));
+        EXPECT_EQ(e.Path(), path);
+        EXPECT_EQ(e.Reason(), ErrorText(EIO));
     }
 }
 

@@ -154,5 +154,33 @@ TEST(WriteListing, CaptionKeepsItsBytes) {
     EXPECT_EQ(Record(caption, {}), caption + "\r\n\r\n\r\n");
 }
 
+// A file name may hold CR and LF; in the caption line each is written as "?", so the line
+// stays one line and cannot start a record. Every other byte is kept, and the names in the
+// columns keep theirs.
+TEST(WriteListing, CaptionLineBreaksAreWrittenAsQuestionMarks) {
+    const struct {
+        std::string caption;
+        std::string line;
+    } cases[] = {
+        {"Content of  a\rb.img", "Content of  a?b.img"},
+        {"Content of  a\nb.img", "Content of  a?b.img"},
+        {"Content of  \r\n", "Content of  ??"},
+        {"Content of  evil.img\r\n\r\n\r\nContent of  real.img",
+         "Content of  evil.img??????Content of  real.img"},
+        {"Content of  \x01\t\x1b[2J\x7f\x85?\xff.img",
+         "Content of  \x01\t\x1b[2J\x7f\x85?\xff.img"},
+    };
+    const Entries names{"a\r\nb", "\n", "x"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.caption));
+        const std::string record = Record(c.caption, {{names, {}, {}, {}}});
+        ASSERT_EQ(record.substr(0, c.line.size() + 2), c.line + "\r\n");
+        EXPECT_EQ(record.substr(c.line.size()), Record("", {{names, {}, {}, {}}}));
+    }
+    const std::string firstRow =
+        "01 " + std::string(4, ' ') + "a\r\nb  07 " + std::string(10, ' ') + "13 ";
+    EXPECT_NE(Record("", {{names, {}, {}, {}}}).find(firstRow), std::string::npos);
+}
+
 }  // namespace
 }  // namespace nametables

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,6 +39,32 @@ inline std::vector<std::string> DirectoryEntries(const std::string& directory) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The user nobody, as a test running as root hands files to it.
+inline constexpr uid_t NobodyUid = 65534;
+inline constexpr gid_t NobodyGid = 65534;
+
+// Runs `body` in a child process as the user nobody and gives its exit status (-1 when it
+// did not exit normally). The child makes only plain system calls besides `body`, and ends
+// without running the test's teardown. Needs root.
+template <class Body>
+int ExitStatusAsNobody(Body&& body) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        const gid_t groups[] = {NobodyGid};
+        if (::setgroups(1, groups) != 0 || ::setresgid(NobodyGid, NobodyGid, NobodyGid) != 0 ||
+            ::setresuid(NobodyUid, NobodyUid, NobodyUid) != 0) {
+            ::_exit(125);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace nametables::testing

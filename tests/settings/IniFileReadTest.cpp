@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ExpectError.h"
+#include "FileChecks.h"
 #include "TempDir.h"
 #include "platform/core/Error.h"
 #include "platform/core/IniFile.h"
@@ -10,6 +15,7 @@
 namespace nametables {
 namespace {
 
+using testing::ReadFileBytes;
 using testing::TempDir;
 
 struct ReadCase {
@@ -54,6 +60,10 @@ TEST(IniFileRead, FindsValuesAsWritten) {
         {"LineWithoutEqualsIsNoKey", "[Path]\r\nDrive\r\n", "Path", "Drive", "FALLBACK"},
         {"LfLineEndings", "[Path]\nDrive=/mnt\nMask=*\n", "Path", "Drive", "/mnt"},
         {"LastLineWithoutEnding", "[Path]\r\nDrive=/mnt", "Path", "Drive", "/mnt"},
+        {"LoneCrEndsLastLine", "[Path]\r\nDrive=/mnt\r", "Path", "Drive", "/mnt"},
+        {"LoneCrAfterQuotedValue", "[Path]\r\nMask=\" *.img \"\r", "Path", "Mask", " *.img "},
+        {"CrInsideLineKept", "[Path]\r\nDirectory=/a\rb\r\n", "Path", "Directory", "/a\rb"},
+        {"CrBeforeLoneCrKept", "[Path]\nDirectory=/a\r\r", "Path", "Directory", "/a\r"},
         {"BytesThatAreNotUtf8", "[Path]\r\nDirectory=/d\xFF\xFE\r\n", "Path", "Directory",
          "/d\xFF\xFE"},
     };
@@ -79,6 +89,59 @@ TEST(IniFileRead, FileThatCannotBeReadRaisesErrorNamingIt) {
     const std::string path = dir.MakeDir("CONFIG.INI");
     testing::ExpectError([&] { TIniFile(path).ReadString("Path", "Drive", "C"); }, path,
                          ErrorText(EISDIR));
+}
+
+constexpr std::uint64_t OneMebibyte = 1024 * 1024;
+
+struct stat StatOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+// A file larger than 1 MiB is refused by its size alone: a sparse file of 1 GB or 40 GB
+// is neither read into memory nor written back as real blocks.
+TEST(IniFileSize, FileLargerThanOneMebibyteIsNeitherReadNorReplaced) {
+    for (const std::uint64_t size :
+         {OneMebibyte + 1, std::uint64_t{1} << 30, std::uint64_t{40} << 30}) {
+        SCOPED_TRACE(size);
+        TempDir dir;
+        const std::string path = dir.Write("CONFIG.INI", "[Path]\r\nDrive=/d\r\n");
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        const struct stat before = StatOf(path);
+
+        TIniFile ini(path);
+        testing::ExpectError([&] { ini.ReadString("Path", "Drive", "C"); }, path, "file too large");
+        testing::ExpectError([&] { ini.WriteString("Path", "Drive", "/e"); }, path,
+                             "file too large");
+        testing::ExpectError([&] { ini.WriteString("Path", "Mask", "*"); }, path, "file too large");
+
+        const struct stat after = StatOf(path);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(static_cast<std::uint64_t>(after.st_size), size);
+        EXPECT_EQ(after.st_blocks, before.st_blocks);
+        EXPECT_EQ(testing::DirectoryEntries(dir.Path()), std::vector<std::string>{"CONFIG.INI"});
+        // A reader that misses the size would take the larger files whole: stop here.
+        if (HasFailure()) return;
+    }
+}
+
+TEST(IniFileSize, FileOfOneMebibyteIsReadButNotWrittenPastIt) {
+    TempDir dir;
+    std::string text = "[Path]\r\nDrive=/d\r\n;";
+    text.resize(OneMebibyte - 2, 'x');
+    text += "\r\n";
+    const std::string path = dir.Write("CONFIG.INI", text);
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Path", "Drive", "C"), "/d");
+    ini.WriteString("Path", "Drive", "/e");
+    EXPECT_EQ(ini.ReadString("Path", "Drive", "C"), "/e");
+
+    // A write that would take the file past the limit would not read back.
+    testing::ExpectError([&] { ini.WriteString("Path", "Drive", "/longer"); }, path,
+                         "file too large");
+    EXPECT_EQ(ReadFileBytes(path).size(), OneMebibyte);
+    EXPECT_EQ(ini.ReadString("Path", "Drive", "C"), "/e");
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ TEST(IniFileWrite, ChangesOnlyWhatTheKeyNeeds) {
          "[Path]\r\nFileName=\r\n"},
         {"FileWithoutFinalLineEndStaysSo", "[Path]\r\nDrive=/old", "Path", "Drive", "/new",
          "[Path]\r\nDrive=/new"},
+        {"LoneCrEndingLastValueKept", "[Path]\r\nDrive=/old\r", "Path", "Drive", "/new",
+         "[Path]\r\nDrive=/new\r"},
         {"FirstOfDuplicateKeysReplaced", "[Path]\r\nDrive=/one\r\nDrive=/two\r\n", "Path", "Drive",
          "/new", "[Path]\r\nDrive=/new\r\nDrive=/two\r\n"},
         {"OtherBytesKept", "[Path]\r\nDrive=/old\r\n[\xFF]\r\nk=\xFE\x01\r\n", "Path", "Drive",
@@ -63,6 +65,10 @@ TEST(IniFileWrite, ChangesOnlyWhatTheKeyNeeds) {
         {"KeyAddedAfterUnendedLastLine", "[Path]\nDrive=/d", "Path", "Mask", "*",
          "[Path]\nDrive=/d\nMask=*\n"},
         {"KeyAddedAfterUnendedSectionLine", "[Path]", "Path", "Mask", "*", "[Path]\r\nMask=*\r\n"},
+        {"KeyAddedAfterLoneCrCompletesItsLineEnd", "[Path]\r\nDrive=/d\r", "Path", "Mask", "*",
+         "[Path]\r\nDrive=/d\r\nMask=*\r\n"},
+        {"KeyAddedAfterLoneCrOfLfFile", "[Path]\nDrive=/d\r", "Path", "Mask", "*",
+         "[Path]\nDrive=/d\r\nMask=*\n"},
         {"AddedLineTakesFirstLineEnding", "; lf\n[Path]\r\nDrive=/d\r\n", "Path", "Mask", "*",
          "; lf\n[Path]\r\nDrive=/d\r\nMask=*\n"},
 
@@ -72,6 +78,8 @@ TEST(IniFileWrite, ChangesOnlyWhatTheKeyNeeds) {
          "[Other]\nx=1\n\n[Path]\nDrive=/d\n"},
         {"SectionAddedAfterUnendedLastLine", "[Other]\nx=1", "Path", "Drive", "/d",
          "[Other]\nx=1\n[Path]\nDrive=/d\n"},
+        {"SectionAddedAfterLoneCr", "[Other]\nx=1\r", "Path", "Drive", "/d",
+         "[Other]\nx=1\r\n[Path]\nDrive=/d\n"},
         {"SectionAddedToFileWithoutLineEnds", "; note", "Path", "Drive", "/d",
          "; note\r\n[Path]\r\nDrive=/d\r\n"},
         {"SectionAddedToEmptyFile", "", "Path", "Drive", "/d", "[Path]\r\nDrive=/d\r\n"},
@@ -93,6 +101,19 @@ TEST(IniFileWrite, ChangesOnlyWhatTheKeyNeeds) {
         EXPECT_EQ(ReadFileBytes(ini.FileName()), c.after);
         EXPECT_EQ(ini.ReadString(c.section, c.key, "FALLBACK"), c.value);
     }
+}
+
+TEST(IniFileWrite, ValueBeforeLoneCrReadsTheSameAfterOtherWrites) {
+    TempDir dir;
+    TIniFile ini(dir.Write("CONFIG.INI", "[Path]\r\nDrive=/d\r"));
+    EXPECT_EQ(ini.ReadString("Path", "Drive", "FALLBACK"), "/d");
+    ini.WriteString("Path", "Mask", "*.img");
+    ini.WriteString("Other", "Key", "1");
+    ini.WriteString("Path", "Directory", "/d/x");
+    EXPECT_EQ(ini.ReadString("Path", "Drive", "FALLBACK"), "/d");
+    EXPECT_EQ(ini.ReadString("Path", "Mask", "FALLBACK"), "*.img");
+    EXPECT_EQ(ini.ReadString("Path", "Directory", "FALLBACK"), "/d/x");
+    EXPECT_EQ(ini.ReadString("Other", "Key", "FALLBACK"), "1");
 }
 
 TEST(IniFileWrite, NewFileHasSectionAndKeyWithPermissionsFromUmask) {
@@ -144,7 +165,7 @@ TEST(IniFileWrite, LineBreakInValueRefusedAndFileUnchanged) {
             ini.WriteString("Path", "Drive", value);
             ADD_FAILURE() << "no error";
         } catch (const Error& error) {
-            EXPECT_EQ(error.path(), ini.FileName());
+            EXPECT_EQ(error.Path(), ini.FileName());
         }
         EXPECT_EQ(ReadFileBytes(ini.FileName()), before);
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ExpectError.h"
 #include "FileChecks.h"
 #include "TempDir.h"
 #include "platform/core/Error.h"
@@ -58,8 +59,8 @@ TEST(SettingsFile, DirectoryThatCannotBeMadeGivesErrorNamingTheFile) {
         settings.WriteString("Drive", "/");
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(error.path(), path);
-        EXPECT_NE(error.reason().find(ErrorText(ENOTDIR)), std::string::npos) << error.reason();
+        EXPECT_EQ(error.Path(), path);
+        EXPECT_NE(error.Reason().find(ErrorText(ENOTDIR)), std::string::npos) << error.Reason();
     }
     EXPECT_EQ(ReadFileBytes(dir / "plain"), "x");
 }
@@ -72,6 +73,74 @@ TEST(SettingsFile, FailedWriteRaisesErrorAndKeepsFile) {
     EXPECT_THROW(settings.WriteString("Drive", "/mnt"), Error);
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(settings.ReadString("Drive", "C"), "/");
+}
+
+TEST(SettingsFile, PathHoldingNulIsRefusedWhenRead) {
+    using namespace std::string_literals;
+    TempDir dir;
+    const std::string path =
+        dir.Write("CONFIG.INI",
+                  "[Path]\r\nDrive=/\0mnt\r\nDirectory=t1\0/etc\r\nFileName=\0\r\n"
+                  "Mask=*\0.img\r\n"s);
+    const SettingsFile settings(path);
+    for (const char* key : {"Drive", "Directory", "FileName"}) {
+        SCOPED_TRACE(key);
+        testing::ExpectError([&] { settings.ReadString(key, ""); }, path,
+                             std::string(key) + ": a path cannot hold a NUL byte");
+    }
+    // The mask is a pattern, not a path: its bytes are matched as they are.
+    EXPECT_EQ(settings.ReadString("Mask", ""), "*\0.img"s);
+}
+
+TEST(SettingsFile, EachKeyIsWrittenOnItsOwnAndLineBreaksSkipOnlyTheirKey) {
+    struct Case {
+        std::string name;
+        std::string drive, directory, fileName;
+        std::string error;  // the reason, empty when every key is written
+    };
+    const Case cases[] = {
+        {"every value written", "/", "/d", "/d/a.img", ""},
+        {"file name with LF", "/", "/d", "/d/a\nb.img",
+         "FileName not saved: a value cannot hold a line break"},
+        {"drive with CR", "/m\r", "/m\r/d", "/m\r/d/a.img",
+         "Drive, Directory, FileName not saved: a value cannot hold a line break"},
+        {"directory with CR LF, file name fine", "/", "/x\r\ny", "",
+         "Directory not saved: a value cannot hold a line break"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.Write(
+            "CONFIG.INI", "[Path]\r\nDrive=/old\r\nDirectory=/old/d\r\nFileName=/old/d/f\r\n");
+        SettingsFile settings(path);
+        const auto write = [&] {
+            settings.WriteStrings(
+                {{"Drive", c.drive}, {"Directory", c.directory}, {"FileName", c.fileName}});
+        };
+        if (c.error.empty())
+            write();
+        else
+            testing::ExpectError(write, path, c.error);
+        const bool breaks[] = {!TIniFile::CanHoldValue(c.drive),
+                               !TIniFile::CanHoldValue(c.directory),
+                               !TIniFile::CanHoldValue(c.fileName)};
+        EXPECT_EQ(settings.ReadString("Drive", "?"), breaks[0] ? "/old" : c.drive);
+        EXPECT_EQ(settings.ReadString("Directory", "?"), breaks[1] ? "/old/d" : c.directory);
+        EXPECT_EQ(settings.ReadString("FileName", "?"), breaks[2] ? "/old/d/f" : c.fileName);
+    }
+}
+
+TEST(SettingsFile, FailureOfTheFileStopsWritingTheKeys) {
+    TempDir dir;
+    const std::string before = "[Path]\r\nDrive=/\r\n";
+    const std::string path = dir.Write("CONFIG.INI", before);
+    SettingsFile settings(path, AtomicWriteFaults{AtomicWriteStep::Write, ENOSPC});
+    testing::ExpectError(
+        [&] {
+            settings.WriteStrings({{"Drive", "/mnt"}, {"Directory", "/mnt/d\n"}, {"FileName", ""}});
+        },
+        path, ErrorText(ENOSPC));
+    EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 }  // namespace

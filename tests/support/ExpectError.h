@@ -16,8 +16,8 @@ void ExpectError(Action&& action, const std::string& path, const std::string& re
         action();
         ADD_FAILURE() << "no error for " << path;
     } catch (const Error& error) {
-        EXPECT_EQ(error.path(), path);
-        EXPECT_EQ(error.reason(), reason);
+        EXPECT_EQ(error.Path(), path);
+        EXPECT_EQ(error.Reason(), reason);
         EXPECT_EQ(std::string(error.what()), path + ": " + reason);
     }
 }

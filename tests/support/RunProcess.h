@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,7 @@ struct ProcessSetup {
     int stderrFd = -1;
     std::optional<mode_t> umask;           // the child's umask, when set
     bool ignoreSigpipe = false;            // start with SIGPIPE ignored, as some shells do
+    std::vector<int> ignoredSignals;       // start with these ignored, as nohup does SIGHUP
     std::vector<std::string> environment;  // "NAME=value" entries, replacing the test's own
 };
 
@@ -66,7 +68,7 @@ inline std::string ReadCaptured(int fd) {
 }
 
 // Starts `program` (searched in PATH when it has no "/") with `args`, standard input from
-// /dev/null, the signals a test might have changed back at their defaults.
+// /dev/null, the signals that end a process back at their defaults unless set to be ignored.
 inline StartedProcess StartProcess(const std::string& program, const std::vector<std::string>& args,
                                    const ProcessSetup& setup = {}) {
     StartedProcess started;
@@ -105,8 +107,12 @@ inline StartedProcess StartProcess(const std::string& program, const std::vector
             ::_exit(126);
         }
         if (setup.umask) ::umask(*setup.umask);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
+        for (const int signal : {SIGHUP, SIGINT, SIGPIPE, SIGQUIT, SIGTERM, SIGALRM, SIGPROF,
+                                 SIGVTALRM, SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGPOLL}) {
+            ::signal(signal, SIG_DFL);
+        }
         if (setup.ignoreSigpipe) ::signal(SIGPIPE, SIG_IGN);
+        for (const int signal : setup.ignoredSignals) ::signal(signal, SIG_IGN);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -121,6 +127,31 @@ inline ProcessResult WaitProcess(const StartedProcess& started) {
     ProcessResult result;
     while (::waitpid(started.pid, &result.status, 0) < 0) {
         if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    }
+    result.out = ReadCaptured(started.capturedOut);
+    result.err = ReadCaptured(started.capturedErr);
+    return result;
+}
+
+// Waits for the child at most `limit`; a child still running then is killed (SIGKILL) and
+// `timedOut` set.
+inline ProcessResult WaitProcessFor(const StartedProcess& started, std::chrono::milliseconds limit,
+                                    bool& timedOut) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    timedOut = false;
+    ProcessResult result;
+    for (;;) {
+        const pid_t done = ::waitpid(started.pid, &result.status, WNOHANG);
+        if (done == started.pid) break;
+        if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+        if (std::chrono::steady_clock::now() > end) {
+            timedOut = true;
+            ::kill(started.pid, SIGKILL);
+            while (::waitpid(started.pid, &result.status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        ::usleep(10000);
     }
     result.out = ReadCaptured(started.capturedOut);
     result.err = ReadCaptured(started.capturedErr);

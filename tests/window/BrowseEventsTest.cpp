@@ -143,6 +143,7 @@ struct Row {
     int itemIndex = -1;
     std::string error{};              // the one message reported; "" for none
     std::string fileListDirectory{};  // "" when it is the directory list's
+    std::string markedLine{};         // the directory list's marked line; "" for its directory
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -454,7 +455,26 @@ std::vector<Row> Rows() {
          .events = {},
          .drive = "/",
          .directory = "~/home",
-         .files = HomeFiles},
+         .files = HomeFiles,
+         .markedLine = "~/home/sub"},
+        // The link's target is gone: entering it fails as a directory without permission does.
+        {.name = "UserDoubleClickOnALineThatCannotBeEnteredMarksTheCurrentDirectory",
+         .before = SetItemIndex(1),
+         .action = Steps({RemoveDirectory("~/usb/deep"), DoubleClickLine("~/home/link")}),
+         .events = {},
+         .drive = "/",
+         .directory = "~/home",
+         .files = HomeFiles,
+         .itemIndex = 1,
+         .error = "~/home/link: No such file or directory"},
+        {.name = "UserEnterOnALineThatCannotBeEnteredMarksTheCurrentDirectory",
+         .before = Steps({RemoveDirectory("~/usb/deep"), ClickLine("~/home/link")}),
+         .action = PressEnterInDirectoryList(),
+         .events = {},
+         .drive = "/",
+         .directory = "~/home",
+         .files = HomeFiles,
+         .error = "~/home/link: No such file or directory"},
         {.name = "UserEnterOnASubdirectoryLineMovesThere",
          .before = ClickLine("~/home/sub"),
          .action = PressEnterInDirectoryList(),
@@ -506,6 +526,14 @@ protected:
         return lines;
     }
 
+    std::vector<int> MarkedLines() const {
+        std::vector<int> lines;
+        for (const QModelIndex& index : ViewOf(form_->dlb).selectionModel()->selectedRows()) {
+            lines.push_back(index.row());
+        }
+        return lines;
+    }
+
     int SelectedFileRow() const {
         const QModelIndexList rows = ViewOf(form_->flb).selectionModel()->selectedRows();
         if (rows.size() > 1) ADD_FAILURE() << "more than one row selected";
@@ -542,6 +570,9 @@ TEST_P(BrowseEvents, HandlersAndWhereThePanelEnds) {
               At(row.drive));
     EXPECT_EQ(form.dlb.Directory(), At(row.directory));
     EXPECT_EQ(PathLines(), ExpectedPathLines(At(row.directory)));
+    const int marked = panel_->LineOf(row.markedLine.empty() ? row.directory : row.markedLine);
+    EXPECT_EQ(MarkedLines(), std::vector<int>{marked}) << "the directory list marks its line";
+    EXPECT_EQ(ViewOf(form.dlb).currentIndex().row(), marked);
 
     const std::string listed =
         At(row.fileListDirectory.empty() ? row.directory : row.fileListDirectory);
@@ -666,6 +697,26 @@ TEST_F(BrowseDrives, DriveWhoseMountPointIsGoneLeavesThePanelOnItsDrive) {
     EXPECT_EQ(form.dlb.Directory(), home);
     EXPECT_EQ(form.dcb.Drive(), "/");
     EXPECT_EQ(static_cast<QComboBox*>(form.dcb.Widget())->currentText().toStdString(), "/");
+}
+
+// A bind-mounted file is a mount point like any other: listed, and picking it reports why
+// the panel cannot go there.
+TEST_F(BrowseDrives, DriveThatIsAFileIsListedAndPickingItReportsIt) {
+    const std::string file = root.Write("mounted-file", "x");
+    const std::string home = root.MakeDir("home");
+    drives = {"/", file};
+    std::vector<std::string> log;
+    BrowseForm& form = Create<BrowseForm>(home, log);
+    auto& combo = *static_cast<QComboBox*>(form.dcb.Widget());
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(1).toStdString(), file);
+
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(errors, std::vector<std::string>{file + ": Not a directory"});
+    EXPECT_EQ(log, std::vector<std::string>{"dcbChange"});
+    EXPECT_EQ(form.dlb.Directory(), home);
+    EXPECT_EQ(form.dcb.Drive(), "/");
+    EXPECT_EQ(combo.currentText().toStdString(), "/");
 }
 
 }  // namespace

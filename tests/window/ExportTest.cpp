@@ -1,5 +1,6 @@
 // "Export Contents To ASCII" writes the tables of every listed file into LIST.TXT.
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <filesystem>
 
@@ -123,6 +124,18 @@ TEST_F(Export, ListsEveryFileAndEndsShowingTheLast) {
     EXPECT_EQ(Entries(form.lb2), Names("F"));
     EXPECT_TRUE(form.Button2.Enabled());
     EXPECT_TRUE(form.flb.Enabled());
+}
+
+// A file name holding CR LF would break the caption line and could forge the record of
+// another file, here real.img with evil's tables.
+TEST_F(Export, FileNameCannotForgeARecord) {
+    WriteTables("evil.img\r\n\r\n\r\nContent of  real.img", {"EVIL"});
+    Write("real.img", std::string(64, '.'));
+    TForm1& form = Open(data);
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), Record("evil.img??????Content of  real.img", {Names("EVIL")}) +
+                             Record("real.img", {}));
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Export, ReplacesAnEarlierListing) {
@@ -274,6 +287,45 @@ TEST_F(Export, CommandLineListerWritesTheSameListing) {
     EXPECT_TRUE(lister.ExitedWith(0)) << lister.err;
     EXPECT_EQ(lister.err, "");
     EXPECT_EQ(lister.out, exported);
+}
+
+// A walk sets the caption for every file; the title bar, a message to the window system each
+// time it changes, follows it only when the walk lets events through and when it ends.
+TEST_F(Export, TitleBarFollowsTheCaptionOnlyWhenEventsAreLetThrough) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        names.push_back("f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".img");
+        WriteTables(names.back(), {"A"});
+    }
+    for (const bool yieldAtEveryFile : {false, true}) {
+        SCOPED_TRACE(yieldAtEveryFile ? "yields at every file" : "yields at the first file");
+        std::filesystem::remove(data + "/LIST.TXT");  // not in the list of the next case
+        TForm1& form = Open(data);
+        QWindow& window = *form.Widget()->windowHandle();
+        std::vector<std::string> titles;
+        QObject::connect(
+            &window, &QWindow::windowTitleChanged, &window,
+            [&titles](const QString& title) { titles.push_back(title.toStdString()); });
+        if (yieldAtEveryFile) {
+            YieldAtEveryFile(form);
+        } else {
+            form.SetExportClock([] { return std::chrono::steady_clock::time_point{}; });
+        }
+
+        Click(form.Button2);
+        std::vector<std::string> expected;  // the first file's name is in the title already
+        for (std::size_t i = yieldAtEveryFile ? 1 : names.size() - 1; i < names.size(); ++i) {
+            expected.push_back("Content of  " + names[i]);
+        }
+        EXPECT_EQ(titles, expected);
+        EXPECT_EQ(window.title().toStdString(), form.Caption());
+
+        // A selection's handler shows its caption when it returns.
+        titles.clear();
+        ClickRow(form.flb, 3);
+        EXPECT_EQ(titles, std::vector<std::string>{"Content of  " + names[3]});
+        EXPECT_TRUE(errors.empty());
+    }
 }
 
 }  // namespace

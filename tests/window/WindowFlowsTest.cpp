@@ -91,7 +91,7 @@ TEST_F(Flows, FileDeletedAfterTheListWasReadOnlyRenamesTheCaption) {
     EXPECT_EQ(form.Caption(), "Content of  b.img");
     EXPECT_EQ(Entries(form.lb1), NamesOf("SHOWN"));
     EXPECT_EQ(form.lbl.Caption(), "");
-    EXPECT_FALSE(form.LoadContents(gone));  // returns before "Busy" is shown
+    EXPECT_FALSE(form.LoadContents(gone));  // gone: nothing to show, nothing reported
     EXPECT_EQ(form.lbl.Caption(), "");
     EXPECT_TRUE(errors.empty());
 }

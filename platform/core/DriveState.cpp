@@ -1,15 +1,13 @@
-#include "platform/qt/Drives.h"
+#include "platform/core/DriveState.h"
 
 namespace nametables {
 
-DriveState::DriveState(std::unique_ptr<VolumeSource> source, std::string processDirectory)
-    : source_(std::move(source)), directories_(std::move(processDirectory)) {}
+DriveState::DriveState(std::unique_ptr<VolumeSource> source, std::string startDirectory)
+    : source_(std::move(source)),
+      startDirectory_(std::move(startDirectory)),
+      directories_(startDirectory_) {}
 
 std::vector<std::string> DriveState::Drives() { return source_->Drives(); }
-
-std::string DriveState::DriveOf(const std::string& directory) {
-    return nametables::DriveOf(Drives(), directory);
-}
 
 std::string DriveState::CurrentDirectoryOf(const std::string& drive) {
     return directories_.CurrentDirectoryOf(Drives(), drive);
@@ -18,7 +16,7 @@ std::string DriveState::CurrentDirectoryOf(const std::string& drive) {
 void DriveState::Visit(const std::string& directory) {
     const std::vector<std::string> drives = Drives();
     directories_.Visit(drives, directory);
-    const std::string drive = nametables::DriveOf(drives, directory);
+    const std::string drive = DriveOf(drives, directory);
     for (const auto& observer : observers_) observer(drive);
 }
 

@@ -13,13 +13,14 @@ namespace nametables {
 // selector and directory list (the way the system keeps one current directory per drive).
 class DriveState {
 public:
-    DriveState(std::unique_ptr<VolumeSource> source, std::string processDirectory);
+    // `startDirectory` is where the browse panel opens: the current directory of its drive
+    // until the panel moves.
+    DriveState(std::unique_ptr<VolumeSource> source, std::string startDirectory);
+
+    const std::string& StartDirectory() const noexcept { return startDirectory_; }
 
     // The drives, read again from the source.
     std::vector<std::string> Drives();
-
-    // The drive that holds the directory (empty when none does).
-    std::string DriveOf(const std::string& directory);
 
     std::string CurrentDirectoryOf(const std::string& drive);
 
@@ -31,6 +32,7 @@ public:
 
 private:
     std::unique_ptr<VolumeSource> source_;
+    std::string startDirectory_;
     DriveDirectories directories_;
     std::vector<std::function<void(const std::string&)>> observers_;
 };

@@ -1,0 +1,36 @@
+#include "listing/FileRecord.h"
+
+#include <algorithm>
+
+#include "listing/WriteListing.h"
+#include "platform/core/Error.h"
+#include "platform/core/Paths.h"
+
+namespace nametables {
+
+std::string RecordCaption(std::string_view path, CaptionName name) {
+    std::string caption(CaptionPrefix);
+    caption += ' ';
+    caption += name == CaptionName::WholePath ? std::string(path) : FileNamePart(path);
+    return caption;
+}
+
+void WriteFileRecord(std::string& out, std::string_view path, const FileContents& contents,
+                     CaptionName name) {
+    ListingColumns columns;
+    const std::size_t shown = std::min(contents.size(), columns.size());
+    for (std::size_t k = 0; k < shown; ++k) columns[k] = contents[k];
+    WriteListing(out, RecordCaption(path, name), columns);
+}
+
+std::optional<FileContents> ScanListedFile(const std::string& path) {
+    try {
+        return ScanContents(path);
+    } catch (const Error&) {
+        // Asking only after a failure spares every other file a second stat.
+        if (!FileExists(path)) return std::nullopt;
+        throw;
+    }
+}
+
+}  // namespace nametables

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "contents/ScanContents.h"
+
+namespace nametables {
+
+// The record of a file in a listing, built from the file's path and its tables. The export
+// and the command-line lister both write their records here.
+
+// The window's caption before a file is named; a record's caption line is this, one blank
+// and the name of the file ("Content of  bank01.img").
+inline constexpr std::string_view CaptionPrefix = "Content of ";
+
+// What a record's caption line names.
+enum class CaptionName {
+    FileNamePart,  // what follows the path's last "/": "Content of  bank01.img"
+    WholePath,     // the path as given: "Content of  /banks/bank01.img"
+};
+
+// The caption line of the record of the file at `path`.
+std::string RecordCaption(std::string_view path, CaptionName name = CaptionName::FileNamePart);
+
+// Appends the record of the file at `path`, whose tables are `contents`, to `out`, laid out
+// by WriteListing: its caption line, then System A to System D as far as the file has them.
+void WriteFileRecord(std::string& out, std::string_view path, const FileContents& contents,
+                     CaptionName name = CaptionName::FileNamePart);
+
+// Scans a file of a directory's file list for its record. A file gone since the list was
+// read gets no record and no message: nothing comes back. Any other failure raises Error
+// naming the file and the reason.
+std::optional<FileContents> ScanListedFile(const std::string& path);
+
+}  // namespace nametables
