@@ -162,7 +162,7 @@ int Run() {
     std::printf("bench_scan: (c) byte-wise pread  %8.2f us per file (first %zu files)\n", c * 1e6,
                 ByteWiseFiles);
     std::printf("bench_scan: a/b %.3f, c/a per file %.0f\n", a / b, c / a);
-    PrintRatio(a / b, 1.2);
+    PrintRatio(a / b, 1.1);
     return 0;
 }
 
