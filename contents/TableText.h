@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "contents/ScanContents.h"
 #include "contents/VectorPath.h"
@@ -25,6 +26,9 @@ public:
     // The table whose text is the `length` bytes (ShortestText to TextCapacity) at `bytes`.
     TableText(const std::uint8_t* bytes, std::size_t length) : length_(length) {
         DecodeText(bytes, length, text_);
+        // The names are cut eight characters at a time; past a short text's end they read
+        // blanks, which their shorter length then leaves out.
+        if (length < TextCapacity) std::memset(text_ + length, ' ', TextCapacity - length);
     }
 
     operator SystemNames() const;
