@@ -32,8 +32,9 @@ std::size_t BackDistance(const std::uint8_t* data, std::size_t marker) {
     // The candidates are the offsets below `top`, examined from the highest down.
     std::size_t top = marker + 1 - SmallestBackDistance;
 #ifdef __SSE2__
-    // A table is at most 256 bytes, so its delimiter is nearly always among the 192 bytes
-    // below `top`: they are looked at together, without a branch for each step.
+    // A delimiter rarely lies farther back than a full table (257 bytes before the marker),
+    // so the 192 bytes below `top`, back distances 128 to 319, are looked at together and
+    // the search branches once for them.
     if (top >= 192) {
         const std::uint64_t near = Delimiters64(data + top - 64);
         const std::uint64_t middle = Delimiters64(data + top - 128);
