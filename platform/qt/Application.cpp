@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <algorithm>
 #include <string>
 
 #include "platform/core/Version.h"
 #include "platform/qt/ErrorBox.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/InputHold.h"
+#include "platform/qt/PendingShow.h"
 
 namespace nametables {
 
@@ -61,7 +63,22 @@ int TApplication::Run() {
     return QApplication::exec();
 }
 
+void TApplication::Forget(PendingShow& change) {
+    pending_.erase(std::remove(pending_.begin(), pending_.end(), &change), pending_.end());
+}
+
+void TApplication::ShowPending() {
+    // Showing never changes a control's state, so nothing is queued while this runs.
+    std::vector<PendingShow*> pending;
+    pending.swap(pending_);
+    for (PendingShow* change : pending) {
+        change->pending_ = false;
+        change->show_();
+    }
+}
+
 void TApplication::ProcessMessages() {
+    ShowPending();
     const auto start = std::chrono::steady_clock::now();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     ++yields_.calls;
@@ -90,13 +107,13 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
     }
     depth_ = 0;
 
+    ShowPending();
     if (failed || dropAtEnd_) {
         inputHold_->Drop();
     } else {
         inputHold_->Deliver();
     }
     dropAtEnd_ = false;
-    if (mainForm_ && mainForm_->captionPending_) mainForm_->ShowCaption();
     if (failed) ShowError(error);
 
     // A close request that came while the handler ran is acted on now.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Volumes.h"
 
@@ -12,6 +13,7 @@ class QApplication;
 namespace nametables {
 
 class InputHold;
+class PendingShow;
 class TForm;
 
 // The application object: the event loop, the one place where handlers run, and the
@@ -24,6 +26,10 @@ class TForm;
 // input is delivered, so a second selection never runs inside the first. It is dropped
 // instead when the handler ended with an error (before the report shows) or asked for it
 // (an export: clicks made during the walk have no effect after it).
+//
+// What the controls changed while a handler runs reaches their widgets when the handler
+// lets events through and when the outermost handler returns, before held input is
+// delivered and before an error is reported (see PendingShow).
 class TApplication {
 public:
     using ErrorReport = std::function<void(const std::string& message)>;
@@ -53,8 +59,14 @@ public:
     // Runs the event loop until the main form has closed; returns the exit status.
     int Run();
 
-    // Handles every pending event once and returns (user input is held; see above).
+    // Shows what the controls changed, then handles every pending event once and returns
+    // (user input is held; see above).
     void ProcessMessages();
+
+    // What waits to be shown (PendingShow queues and forgets itself).
+    void Queue(PendingShow& change) { pending_.push_back(&change); }
+    void Forget(PendingShow& change);
+    void ShowPending();
 
     // How often ProcessMessages ran and the time spent inside it, so that a measurement of a
     // handler can leave out the events it let through.
@@ -96,8 +108,9 @@ private:
     ErrorReport errorReport_;
     VolumeFactory volumeFactory_;
     YieldStatistics yields_;
-    int depth_ = 0;           // handlers running, the outermost counting 1
-    bool dropAtEnd_ = false;  // drop held input when the outermost handler returns
+    std::vector<PendingShow*> pending_;  // in the order they first changed
+    int depth_ = 0;                      // handlers running, the outermost counting 1
+    bool dropAtEnd_ = false;             // drop held input when the outermost handler returns
 };
 
 // The one application object, once constructed.

@@ -60,14 +60,19 @@ TLabel::TLabel(TForm& owner, const std::string& name, const TBounds& bounds)
 
 void TLabel::SetCaption(std::string caption) {
     caption_ = std::move(caption);
-    auto* label = static_cast<QLabel*>(Widget());
-    label->setText(DrawnText(caption_));
-    if (autoSize_) label->adjustSize();
+    Changed();
 }
 
 void TLabel::SetAutoSize(bool autoSize) {
     autoSize_ = autoSize;
-    if (autoSize_) Widget()->adjustSize();
+    Changed();
+}
+
+void TLabel::Show() {
+    auto* label = static_cast<QLabel*>(Widget());
+    const QString text = DrawnText(caption_);
+    if (label->text() != text) label->setText(text);
+    if (autoSize_) label->adjustSize();
 }
 
 // ---- TButton
@@ -85,26 +90,48 @@ void TButton::SetCaption(std::string caption) {
 
 // ---- TStrings
 
+namespace {
+
+const TStrings::Snapshot& NoEntries() {
+    static const TStrings::Snapshot none = std::make_shared<const std::vector<std::string>>();
+    return none;
+}
+
+}  // namespace
+
+TStrings::TStrings(PendingShow& changed) : changed_(changed), entries_(NoEntries()) {}
+
 void TStrings::Clear() {
-    if (!model_.Entries().empty()) model_.Assign({});
+    if (entries_->empty()) return;
+    entries_ = NoEntries();
+    changed_.Changed();
 }
-void TStrings::Assign(std::vector<std::string> entries) { model_.Assign(std::move(entries)); }
-int TStrings::Count() const { return static_cast<int>(model_.Entries().size()); }
+
+void TStrings::Assign(std::vector<std::string> entries) {
+    entries_ = entries.empty()
+                   ? NoEntries()
+                   : std::make_shared<const std::vector<std::string>>(std::move(entries));
+    changed_.Changed();
+}
+
 const std::string& TStrings::operator[](int index) const {
-    return model_.Entries().at(static_cast<std::size_t>(index));
+    return entries_->at(static_cast<std::size_t>(index));
 }
-const std::vector<std::string>& TStrings::Entries() const { return model_.Entries(); }
 
 // ---- TListBox
 
 TListBox::TListBox(TForm& owner, const std::string& name, const TBounds& bounds)
     : TControl(owner, new ListView(owner.Widget()), name, bounds),
       model_(new ByteListModel(DrawnName, Widget())),
-      items_(*model_) {
+      items_(ShowWhenDue()) {
     static_cast<ListView*>(Widget())->setModel(model_);
 }
 
 TListBox::~TListBox() = default;
+
+void TListBox::Show() {
+    if (model_->Shared() != items_.Shared()) model_->Assign(items_.Shared());
+}
 
 void TListBox::SetItemHeight(int height) { model_->SetItemHeight(height); }
 

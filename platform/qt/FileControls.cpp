@@ -252,11 +252,11 @@ void TDirectoryListBox::Open(int row) {
 TFileListBox::TFileListBox(TForm& owner, const std::string& name, const TBounds& bounds)
     : TControl(owner, new ListView(owner.Widget()), name, bounds),
       model_(new ByteListModel(DrawnText, Widget())),
-      items_(*model_),
+      items_(ShowWhenDue()),
       directory_(owner.Drives().StartDirectory()) {
     auto* view = static_cast<ListView*>(Widget());
     view->setModel(model_);
-    model_->Assign(ListFiles(directory_, mask_));
+    items_.Assign(ListFiles(directory_, mask_));
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this, view] {
                          if (selecting_) return;
@@ -284,10 +284,8 @@ void TFileListBox::Reread(const std::string& directory, const std::string& mask)
     std::vector<std::string> names = ListFiles(directory, mask);
     directory_ = directory;
     mask_ = mask;
-    selecting_ = true;
-    model_->Assign(std::move(names));
-    selecting_ = false;
     itemIndex_ = -1;
+    items_.Assign(std::move(names));
     Fire(OnChange);
 }
 
@@ -296,30 +294,22 @@ void TFileListBox::SetItemIndex(int index) {
 }
 
 void TFileListBox::Select(int index) {
-    auto* view = static_cast<ListView*>(Widget());
-    selecting_ = true;
-    // The view is scrolled to the selection at the next yield, not at every selection of
-    // an export's walk.
-    view->setAutoScroll(false);
-    if (index < 0) {
-        view->selectionModel()->clear();
-    } else {
-        view->selectionModel()->setCurrentIndex(model_->index(index),
-                                                QItemSelectionModel::ClearAndSelect);
-    }
-    view->setAutoScroll(true);
-    selecting_ = false;
     itemIndex_ = index;
-    if (index >= 0 && !scrollPending_) {
-        scrollPending_ = true;
-        QMetaObject::invokeMethod(
-            view, [this] { ScrollToSelection(); }, Qt::QueuedConnection);
-    }
+    Changed();
 }
 
-void TFileListBox::ScrollToSelection() {
-    scrollPending_ = false;
-    if (itemIndex_ >= 0) static_cast<ListView*>(Widget())->scrollTo(model_->index(itemIndex_));
+void TFileListBox::Show() {
+    auto* view = static_cast<ListView*>(Widget());
+    selecting_ = true;
+    if (model_->Shared() != items_.Shared()) model_->Assign(items_.Shared());
+    if (itemIndex_ < 0) {
+        view->selectionModel()->clear();
+    } else {
+        view->selectionModel()->setCurrentIndex(model_->index(itemIndex_),
+                                                QItemSelectionModel::ClearAndSelect);
+        view->scrollTo(model_->index(itemIndex_));
+    }
+    selecting_ = false;
 }
 
 void TFileListBox::UserSelected(int index) {

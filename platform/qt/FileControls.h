@@ -100,15 +100,14 @@ private:
     void Reread(const std::string& directory, const std::string& mask);
     void Select(int index);  // selects without firing
     void UserSelected(int index);
-    void ScrollToSelection();
+    void Show() override;  // the entries, then the selection, scrolled into view
 
     ByteListModel* model_;  // owned by the widget
     TStrings items_;
     std::string directory_;
     std::string mask_ = "*.*";
     int itemIndex_ = -1;
-    bool selecting_ = false;      // our own selection, not the user's
-    bool scrollPending_ = false;  // the view shows the selection at the next yield
+    bool selecting_ = false;  // our own selection, not the user's
 };
 
 }  // namespace nametables

@@ -45,18 +45,10 @@ QWidget* TForm::Widget() const { return widget_.get(); }
 
 void TForm::SetCaption(std::string caption) {
     caption_ = std::move(caption);
-    if (!Application().InHandler()) {
-        ShowCaption();
-    } else if (!captionPending_) {
-        // Shown at the next yield, or when the outermost handler returns.
-        captionPending_ = true;
-        QMetaObject::invokeMethod(
-            widget_.get(), [this] { ShowCaption(); }, Qt::QueuedConnection);
-    }
+    captionShow_.Changed();
 }
 
 void TForm::ShowCaption() {
-    captionPending_ = false;
     widget_->setWindowTitle(DrawnTitle(caption_));  // no change, no message to the window system
 }
 

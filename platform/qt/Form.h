@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/qt/Controls.h"
+#include "platform/qt/PendingShow.h"
 
 class QWidget;
 
@@ -29,7 +30,8 @@ class DriveState;
 //
 // The title bar shows the Caption. Set outside any handler, it shows at once; set while a
 // handler runs, it shows when the handler lets events through and when it returns, so a
-// walk that sets it for every file does not send each one to the window system.
+// walk that sets it for every file does not send each one to the window system (see
+// PendingShow; the controls work the same way).
 class TForm {
 public:
     TForm();
@@ -75,8 +77,8 @@ private:
     std::unique_ptr<DriveState> drives_;
     std::vector<TControl*> controls_;  // in creation order; owned by the derived form
     std::string caption_;
-    std::string startError_;       // why the browse controls did not start where the process is
-    bool captionPending_ = false;  // the title bar has yet to show the Caption
+    std::string startError_;  // why the browse controls did not start where the process is
+    PendingShow captionShow_{[this] { ShowCaption(); }};
     bool closeRequested_ = false;
 };
 
