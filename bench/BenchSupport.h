@@ -4,7 +4,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +22,8 @@
 #include <vector>
 
 #include "TempDir.h"
+
+extern "C" char** environ;
 
 namespace nametables::bench {
 
@@ -64,6 +68,32 @@ inline double Seconds(Clock::duration duration) {
 inline double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// Runs the program `command` to its end and returns the wall-clock seconds from spawn to
+// wait; a program that cannot start or does not exit with 0 ends the benchmark.
+inline double RunProcessSeconds(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    // What the program prints is not the benchmark's output.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) Fail("cannot start " + command[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double seconds = Seconds(Clock::now() - start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        Fail(command[0] + " failed (status " + std::to_string(status) + ")");
+    }
+    return seconds;
 }
 
 // Opens a file exactly as the scanner does: stat first, so that nothing but a regular file is
@@ -120,15 +150,15 @@ struct Corpus {
     std::size_t tables = 0;          // tables written into them
 };
 
-// Writes the corpus into `dir`: CorpusFiles files of CorpusFileSize random bytes, three in
+// Writes the corpus into `dir`: `files` files of CorpusFileSize random bytes, three in
 // four with one to four tables, each table in its own slot of the first 20 000 bytes at a
 // random place in it. Fixed seed: every run reads the same bytes. Throws when a file cannot
 // be written.
-inline Corpus MakeCorpus(const testing::TempDir& dir) {
+inline Corpus MakeCorpus(const testing::TempDir& dir, std::size_t files = CorpusFiles) {
     std::mt19937_64 random(20003);
     Corpus corpus;
     std::string bytes(CorpusFileSize, '\0');
-    for (std::size_t i = 0; i < CorpusFiles; ++i) {
+    for (std::size_t i = 0; i < files; ++i) {
         FillRandom(bytes, random);
         if (random() % 4 != 0) {
             ++corpus.withTables;

@@ -4,7 +4,8 @@
 // four tables in their first 20 KB, the rest are random bytes), opens the main window
 // offscreen there and times, in alternating rounds:
 //   (a) the export: a click on "Export Contents To ASCII" (Button2Click run as the button
-//       runs it), which walks the file list, shows every file and writes LIST.TXT;
+//       runs it), which walks the file list, shows every file and writes LIST.TXT (the time
+//       it spends letting events through, painting the window, is printed apart too);
 //   (b) the floor: for every file only the calls the scan must make (stat, open, fstat, one
 //       read of the scan window, close), plus writing a file of LIST.TXT's size in one go.
 // Prints the medians; the last line is the ratio a/b.
@@ -56,10 +57,17 @@ Floor TimeFloor(const std::vector<std::string>& paths, const std::string& listin
 }
 
 // The export as a click runs it; checks that it walked the whole list.
-double TimeExport(TForm1& form, const std::string& listPath, std::size_t expectedSize) {
+// The time spent letting events through (painting, mostly) goes to `yields`.
+double TimeExport(TForm1& form, const std::string& listPath, std::size_t expectedSize,
+                  std::vector<double>* yields = nullptr) {
+    const auto yieldsBefore = Application().Yields();
     const Clock::time_point start = Clock::now();
     Application().Dispatch([&form] { form.Button2Click(); });
     const Clock::time_point end = Clock::now();
+    const auto yieldsAfter = Application().Yields();
+    if (yields != nullptr) yields->push_back(Seconds(yieldsAfter.time - yieldsBefore.time));
+    if (form.flb.Items().Count() != static_cast<int>(CorpusFiles))
+        Fail("the file list does not hold the corpus alone");
     if (form.flb.ItemIndex() != static_cast<int>(CorpusFiles) - 1)
         Fail("the export did not end on the last file");
     struct stat info {};
@@ -78,12 +86,14 @@ int Run() {
     const std::string listPath = corpusDir / "LIST.TXT";
     const std::string floorListPath = own / "FLOOR.TXT";
 
-    // The window starts in the corpus directory, so the file list holds the corpus (LIST.TXT
-    // does not exist yet, and the list is not read again).
+    // The window starts in the corpus directory with a mask that matches the corpus alone:
+    // the file list follows its directory, so LIST.TXT would join it after the first export.
+    own.Write("CONFIG.INI", "[Path]\r\nMask=*.dat\r\n");
     TForm1& form = OpenWindow(corpusDir.Path(), own / "CONFIG.INI");
     Settle();
     if (form.flb.Items().Count() != static_cast<int>(CorpusFiles))
-        Fail("the file list does not hold the corpus");
+        Fail("the file list does not hold the corpus: " + std::to_string(form.flb.Items().Count()) +
+             " files, mask " + form.flb.Mask());
 
     // A first round of each warms the caches and gives the listing's size.
     TimeExport(form, listPath, 0);
@@ -91,7 +101,7 @@ int Run() {
     const std::string listing = testing::ReadFileBytes(listPath);
     TimeFloor(corpus.paths, floorListPath, listing);
 
-    std::vector<double> exports, floors, floorWrites, trailing;
+    std::vector<double> exports, yields, floors, floorWrites, trailing;
     const auto timeFloor = [&] {
         const Floor floor = TimeFloor(corpus.paths, floorListPath, listing);
         floors.push_back(floor.seconds);
@@ -99,7 +109,7 @@ int Run() {
     };
     for (int round = 0; round < Rounds; ++round) {
         if (round % 2 == 1) timeFloor();
-        exports.push_back(TimeExport(form, listPath, listing.size()));
+        exports.push_back(TimeExport(form, listPath, listing.size(), &yields));
         const Clock::time_point start = Clock::now();
         Settle();
         trailing.push_back(Seconds(Clock::now() - start));
@@ -114,13 +124,13 @@ int Run() {
         CorpusFiles, CorpusFileSize, corpus.withTables, listing.size(), Rounds);
     std::printf(
         "bench_export: (a) export through the window %8.2f ms (%6.2f us per file; "
-        "events left after it %.2f ms)\n",
-        a * 1e3, a / CorpusFiles * 1e6, Median(trailing) * 1e3);
+        "events let through %.2f ms of it, left after it %.2f ms)\n",
+        a * 1e3, a / CorpusFiles * 1e6, Median(yields) * 1e3, Median(trailing) * 1e3);
     std::printf(
         "bench_export: (b) floor                     %8.2f ms (%6.2f us per file; "
         "the listing's write %.2f ms of it)\n",
         b * 1e3, b / CorpusFiles * 1e6, Median(floorWrites) * 1e3);
-    PrintRatio(a / b, 5);
+    PrintRatio(a / b, 1.5);
 
     CloseWindow();
     return 0;

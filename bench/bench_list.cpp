@@ -2,13 +2,17 @@
 //
 // Makes a fixed corpus of 2 000 files of 64 KiB in a temporary directory (three in four
 // hold one to four tables in their first 20 KB; every other byte is random; the same corpus
-// as bench_scan's and bench_export's), then times in alternating rounds, each run as a whole
-// process from spawn to wait:
+// as bench_scan's and bench_export's), and the same files (hard links) as a tree of 20
+// folders of 100. Then times in alternating rounds, each run as a whole process from spawn
+// to wait:
 //   (a) nametables-list -o FILE DIR;
 //   (b) the floor, list_floor DIR FILE SIZE: readdir, then stat, open, fstat, one read of
 //       20 003 bytes and close per file, and SIZE bytes (the size of (a)'s listing) written
-//       to a temporary file, fsync'ed and renamed.
-// Prints both medians; the last line is the ratio a/b.
+//       to a temporary file, fsync'ed and renamed;
+//   (c) nametables-list -r --format=csv -o FILE TREE;
+//   (d) its floor, list_floor TREE FILE SIZE: the same calls through every folder, and a
+//       listing of (c)'s size written.
+// Prints the medians; the line before the last is the ratio c/d, the last the ratio a/b.
 //
 // Usage: bench_list (no arguments)
 #include <spawn.h>
@@ -17,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,42 +63,84 @@ std::uint64_t FileSizeOf(const std::string& path) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-int Run() {
-    const TempDir corpusDir;
-    const TempDir out;
-    TemporaryDirectories = {corpusDir.Path(), out.Path()};
-    const Corpus corpus = MakeCorpus(corpusDir);
+struct Measured {
+    double lister = 0;  // median seconds
+    double floor = 0;
+    std::uint64_t size = 0;  // of the listing
+};
 
-    const std::vector<std::string> lister = {NAMETABLES_LIST_EXE, "-o", out / "list.txt",
-                                             corpusDir.Path()};
-    RunSeconds(lister);  // also warms the caches
-    const std::uint64_t size = FileSizeOf(out / "list.txt");
-    const std::vector<std::string> floor = {NAMETABLES_FLOOR_EXE, corpusDir.Path(),
-                                            out / "floor.txt", std::to_string(size)};
+// Times `listerArgs` (which write `listing`) against list_floor over `input` writing as
+// many bytes, in alternating rounds.
+Measured Measure(const std::vector<std::string>& listerArgs, const std::string& input,
+                 const std::string& listing, const std::string& floorListing) {
+    RunSeconds(listerArgs);  // also warms the caches
+    Measured measured;
+    measured.size = FileSizeOf(listing);
+    const std::vector<std::string> floor = {NAMETABLES_FLOOR_EXE, input, floorListing,
+                                            std::to_string(measured.size)};
     RunSeconds(floor);
 
     std::vector<double> listerTimes, floorTimes;
     for (int round = 0; round < Rounds; ++round) {
         // Alternate the order so neither side always runs on the other's leftovers.
         if (round % 2 == 0) {
-            listerTimes.push_back(RunSeconds(lister));
+            listerTimes.push_back(RunSeconds(listerArgs));
             floorTimes.push_back(RunSeconds(floor));
         } else {
             floorTimes.push_back(RunSeconds(floor));
-            listerTimes.push_back(RunSeconds(lister));
+            listerTimes.push_back(RunSeconds(listerArgs));
         }
     }
+    measured.lister = Median(listerTimes);
+    measured.floor = Median(floorTimes);
+    return measured;
+}
 
-    const double a = Median(listerTimes);
-    const double b = Median(floorTimes);
+constexpr std::size_t TreeFolders = 20;
+
+// The corpus's files again, as hard links in TreeFolders folders below `tree`.
+void MakeTree(const Corpus& corpus, const std::string& tree) {
+    const std::size_t perFolder = corpus.paths.size() / TreeFolders;
+    for (std::size_t i = 0; i < corpus.paths.size(); ++i) {
+        char folder[32];
+        std::snprintf(folder, sizeof folder, "/folder%02zu", i / perFolder);
+        const std::string directory = tree + folder;
+        std::filesystem::create_directories(directory);
+        const std::string& path = corpus.paths[i];
+        std::filesystem::create_hard_link(path, directory + path.substr(path.rfind('/')));
+    }
+}
+
+int Run() {
+    const TempDir corpusDir;
+    const TempDir treeDir;
+    const TempDir out;
+    TemporaryDirectories = {corpusDir.Path(), treeDir.Path(), out.Path()};
+    const Corpus corpus = MakeCorpus(corpusDir);
+    MakeTree(corpus, treeDir.Path());
+
+    const Measured flat = Measure({NAMETABLES_LIST_EXE, "-o", out / "list.txt", corpusDir.Path()},
+                                  corpusDir.Path(), out / "list.txt", out / "floor.txt");
+    const Measured tree =
+        Measure({NAMETABLES_LIST_EXE, "-r", "--format=csv", "-o", out / "list.csv", treeDir.Path()},
+                treeDir.Path(), out / "list.csv", out / "floor.csv");
+
     std::printf(
         "bench_list: %zu files of %zu bytes, %zu tables, listing of %llu bytes; "
         "medians of %d runs\n",
-        corpus.paths.size(), CorpusFileSize, corpus.tables, static_cast<unsigned long long>(size),
-        Rounds);
-    std::printf("bench_list: (a) nametables-list -o FILE DIR  %8.2f ms\n", a * 1e3);
-    std::printf("bench_list: (b) floor                        %8.2f ms\n", b * 1e3);
-    PrintRatio(a / b, 1.3);
+        corpus.paths.size(), CorpusFileSize, corpus.tables,
+        static_cast<unsigned long long>(flat.size), Rounds);
+    std::printf("bench_list: (a) nametables-list -o FILE DIR  %8.2f ms\n", flat.lister * 1e3);
+    std::printf("bench_list: (b) floor                        %8.2f ms\n", flat.floor * 1e3);
+    std::printf("bench_list: the same files in %zu folders, CSV listing of %llu bytes\n",
+                TreeFolders, static_cast<unsigned long long>(tree.size));
+    std::printf("bench_list: (c) nametables-list -r --format=csv -o FILE TREE  %8.2f ms\n",
+                tree.lister * 1e3);
+    std::printf("bench_list: (d) floor                                         %8.2f ms\n",
+                tree.floor * 1e3);
+    std::printf("bench_list: -r --format=csv: ratio %.2f (goal <= %g)\n", tree.lister / tree.floor,
+                1.3);
+    PrintRatio(flat.lister / flat.floor, 1.3);
     return 0;
 }
 

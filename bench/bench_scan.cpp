@@ -31,6 +31,7 @@ namespace {
 constexpr std::size_t ByteWiseFiles = 100;
 constexpr std::size_t SliceFiles = 100;  // files that (a) and (b) scan in one turn
 constexpr int Rounds = 9;
+constexpr double Goal = 1.10;  // ScanContents at most this many times its floor
 
 using Paths = std::vector<std::string>::const_iterator;
 
@@ -41,7 +42,8 @@ std::size_t ScanAll(Paths begin, Paths end) {
 }
 
 std::size_t Floor(Paths begin, Paths end) {
-    static char buffer[ScanWindow];
+    // Aligned as the scanner's buffer is, so that both reads copy into the same layout.
+    alignas(64) static char buffer[ScanWindow];
     std::size_t bytes = 0;
     for (Paths path = begin; path != end; ++path) {
         const ssize_t got = ReadLikeTheScanner(*path, buffer, sizeof buffer);
@@ -141,7 +143,8 @@ int Run() {
     std::printf("bench_scan: (c) byte-wise pread  %8.2f us per file (first %zu files)\n", c * 1e6,
                 ByteWiseFiles);
     std::printf("bench_scan: a/b %.3f, c/a per file %.0f\n", a / b, c / a);
-    PrintRatio(a / b, 1.2);
+    // The last line as PrintRatio writes it, with the goal in hundredths like the ratio.
+    std::printf("%s: ratio %.2f (goal <= %.2f)\n", BenchName, a / b, Goal);
     return 0;
 }
 

@@ -7,25 +7,35 @@
 
 namespace nametables {
 
+// What the records look like: today's fixed-width text (as LIST.TXT), CSV or JSON Lines.
+enum class OutputFormat { Text, Csv, JsonLines };
+
 // What the command line of nametables-list asks for.
 struct ListerOptions {
-    std::string mask = "*.*";           // applies to directory arguments only
-    std::optional<std::string> output;  // -o FILE; standard output when absent
-    std::vector<std::string> paths;     // in the order given; empty means "."
+    std::string mask = "*.*";               // applies to directory arguments only
+    std::optional<std::string> output;      // -o FILE; standard output when absent
+    std::vector<std::string> paths;         // in the order given; empty means "."
+    std::optional<std::string> files0From;  // --files0-from=F: the paths are read from F
+    OutputFormat format = OutputFormat::Text;
+    bool recursive = false;         // -r: directories' subdirectories too, depth first
+    bool fullPath = false;          // the text caption names the path, not its last part
+    bool showControlChars = false;  // control bytes go to a terminal as they are
     bool help = false;
     bool version = false;
 };
 
-// A command line that cannot be followed: an unknown option, a missing or empty value.
-// The message says what is wrong, without the program's name.
+// A command line that cannot be followed: an unknown or ambiguous option, a missing, empty
+// or unknown value, paths together with --files0-from. The message says what is wrong,
+// without the program's name.
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // Parses argv[1..argc), GNU style: options may come anywhere before "--", long options
-// (or any prefix of them) take "--mask=MASK" or "--mask MASK", short ones "-mMASK" or
-// "-m MASK"; the last -m and -o win. Raises UsageError; nothing is opened or written.
+// (or any prefix that names only one of them) take "--mask=MASK" or "--mask MASK", short
+// ones "-mMASK" or "-m MASK"; the last value of an option wins. Raises UsageError; nothing
+// is opened or written.
 ListerOptions ParseCommandLine(int argc, char* argv[]);
 
 // "Usage: ..." and a pointer to --help, for standard error after a UsageError.

@@ -58,6 +58,8 @@ ListingOutput::~ListingOutput() {
     if (ownsFd_ && fd_ >= 0) ::close(fd_);
 }
 
+bool ListingOutput::IsTerminal() const noexcept { return fd_ >= 0 && ::isatty(fd_) == 1; }
+
 void ListingOutput::WriteIfFull() {
     if (buffer_.size() >= BlockSize) WriteBuffer();
 }

@@ -37,6 +37,9 @@ public:
     ListingOutput(const ListingOutput&) = delete;
     ListingOutput& operator=(const ListingOutput&) = delete;
 
+    // Whether the listing goes to a terminal (whose escape sequences data must not reach).
+    bool IsTerminal() const noexcept;
+
     // Where the next records go; call WriteIfFull() after each.
     std::string& Buffer() noexcept { return buffer_; }
 

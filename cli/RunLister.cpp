@@ -3,18 +3,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <string_view>
 
 #include "cli/ListInputs.h"
+#include "cli/ListerRecords.h"
 #include "cli/ListingOutput.h"
+#include "cli/Operands.h"
 #include "cli/OutputTarget.h"
+#include "cli/TerminalText.h"
+#include "contents/ScanContents.h"
+#include "platform/core/ReadAhead.h"
 
 namespace nametables {
 
 namespace {
 
 constexpr std::string_view ProgramName = "nametables-list";
+
+// The files the walk will scan, in its order, for reading ahead.
+std::vector<std::string> PathsOf(const std::vector<ListedFile>& files) {
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const ListedFile& file : files) paths.push_back(file.problem ? std::string() : file.path);
+    return paths;
+}
 
 // One write per message, so lines from parallel runs sharing a terminal do not mix.
 void WriteToStandardError(std::string_view text) {
@@ -26,12 +40,19 @@ void WriteToStandardError(std::string_view text) {
     }
 }
 
-void ReportProblem(std::string_view message) {
+void ReportLine(std::string_view message) {
     std::string line(ProgramName);
     line += ": ";
     line += message;
     line += '\n';
     WriteToStandardError(line);
+}
+
+// "nametables-list: 'PATH': reason", the file named as QuoteName shows it. Standard output
+// is no file name and goes unquoted.
+void ReportProblem(const Error& error, bool aboutStandardOutput = false) {
+    ReportLine((aboutStandardOutput ? error.Path() : QuoteName(error.Path())) + ": " +
+               error.Reason());
 }
 
 // Text for standard output (--help, --version), with write errors reported.
@@ -42,7 +63,7 @@ int PrintToStandardOutput(const std::string& text) {
         out.Finish();
         return ExitListed;
     } catch (const OutputError& error) {
-        if (error.Errnum() != EPIPE) ReportProblem(error.what());
+        if (error.Errnum() != EPIPE) ReportProblem(error, true);
         return ExitFailed;
     }
 }
@@ -53,27 +74,45 @@ int RunLister(const ListerOptions& options) {
     bool inputsFailed = false;
     const ReportError report = [&inputsFailed](const Error& error) {
         inputsFailed = true;
-        ReportProblem(error.what());
+        ReportProblem(error);
     };
 
     try {
+        const std::vector<Operand> operands =
+            options.files0From ? ReadFiles0From(*options.files0From) : OperandsOf(options.paths);
+        if (options.output) RefuseOutputAmongOperands(*options.output, operands);
         OutputTarget target = ResolveOutput(options.output);
-        const std::vector<std::string> paths =
-            options.paths.empty() ? std::vector<std::string>{"."} : options.paths;
-        const std::vector<ListedFile> files = ListInputs(paths, options.mask, report);
+        const std::vector<ListedFile> files =
+            ListInputs(operands, WalkOptions{options.mask, options.recursive});
 
         ListingOutput out(std::move(target));
-        for (const ListedFile& file : files) {
-            if (AppendRecord(out.Buffer(), file, report)) out.WriteIfFull();
+        const RecordStyle style{options.format, options.fullPath || options.recursive,
+                                out.IsTerminal() && !options.showControlChars};
+        AppendListingStart(out.Buffer(), style);
+        ReadAhead readAhead(PathsOf(files), ScanWindow);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const ListedFile& file = files[i];
+            if (file.problem) {
+                report(*file.problem);
+                continue;
+            }
+            const auto start = std::chrono::steady_clock::now();
+            const std::optional<FileContents> contents = ScanInput(file, [&](const Error& error) {
+                report(error);
+                AppendFileFailure(out.Buffer(), file.path, error, style);
+            });
+            readAhead.Reached(i, std::chrono::steady_clock::now() - start);
+            if (contents) AppendFileRecord(out.Buffer(), file.path, *contents, style);
+            out.WriteIfFull();
         }
         out.Finish();
     } catch (const OutputError& error) {
         // A reader that went away wants no more and no complaint (when SIGPIPE is
         // ignored; by default it has ended the process already).
-        if (error.Errnum() != EPIPE) ReportProblem(error.what());
+        if (error.Errnum() != EPIPE) ReportProblem(error, !options.output);
         return ExitFailed;
     } catch (const Error& error) {
-        ReportProblem(error.what());
+        ReportProblem(error);
         return ExitFailed;
     }
     return inputsFailed ? ExitFailed : ExitListed;
@@ -84,7 +123,7 @@ int ListerMain(int argc, char* argv[]) {
     try {
         options = ParseCommandLine(argc, argv);
     } catch (const UsageError& error) {
-        ReportProblem(error.what());
+        ReportLine(error.what());
         WriteToStandardError(UsageText());
         return ExitUsage;
     }

@@ -1,89 +1,232 @@
 #include "contents/MarkerSearch.h"
 
+#include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef __x86_64__
 #include <immintrin.h>
-#define NAMETABLES_X86 1
 #endif
 
 namespace nametables {
 
 namespace {
 
-std::size_t FindScalar(const std::uint8_t* data, std::size_t from, std::size_t end) {
+// Where the markers found so far go: `count` of `capacity` places are filled.
+struct Found {
+    std::size_t* markers;
+    std::size_t capacity;
+    std::size_t count = 0;
+
+    bool Full() const { return count == capacity; }
+    void Add(std::size_t marker) { markers[count++] = marker; }
+};
+
+void FindPlain(const std::uint8_t* data, std::size_t from, std::size_t end, Found& found) {
     // Look for the middle byte, which is rarer in data than 0x00.
     std::size_t c = from;
-    while (c < end) {
+    while (c < end && !found.Full()) {
         const void* hit = std::memchr(data + c + 1, 0xFD, end - c);
-        if (hit == nullptr) return end;
+        if (hit == nullptr) return;
         c = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data) - 1;
-        if (data[c] == 0x00 && data[c + 2] == 0x00) return c;
+        if (data[c] == 0x00 && data[c + 2] == 0x00) found.Add(c);
         ++c;
     }
-    return end;
 }
 
-#ifdef NAMETABLES_X86
+#ifdef __x86_64__
 
-// Random data holds a 0xFD every 256 bytes or so; comparing all three bytes of every
-// candidate at once avoids a mispredicted restart at each of them.
-std::size_t FindSse2(const std::uint8_t* data, std::size_t from, std::size_t end) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i fd = _mm_set1_epi8(static_cast<char>(0xFD));
-    std::size_t c = from;
-    for (; c + 16 <= end; c += 16) {
-        const auto* p = reinterpret_cast<const __m128i*>(data + c);
-        const __m128i first = _mm_cmpeq_epi8(_mm_loadu_si128(p), zero);
-        const __m128i second =
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + c + 1)), fd);
-        const __m128i third =
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + c + 2)), zero);
-        const unsigned bits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(first, second), third)));
-        if (bits != 0) return c + static_cast<std::size_t>(__builtin_ctz(bits));
+// The vector searches look for the pair 0x00 0xFD only: the byte at c and the byte at c + 1
+// are two loads, and a | (b ^ 0xFD) is 0 exactly where a pair begins. Random data holds
+// such a pair once in 64 KiB, so the third byte is checked one candidate at a time, only
+// where a pair is. Four blocks are tested with one branch (the bytewise minimum of their
+// results is 0 where any of them is), and blocks start at multiples of their width from
+// the window's start, which the scanner's buffer aligns. One pass finds every marker the
+// caller wants.
+
+// Adds the candidates base + i, for each bit i set in `pairs`, whose third byte is 0x00.
+template <typename Bits>
+void AddMarkers(Bits pairs, const std::uint8_t* data, std::size_t base, Found& found) {
+    while (pairs != 0 && !found.Full()) {
+        const std::size_t c = base + static_cast<std::size_t>(__builtin_ctzll(pairs));
+        if (data[c + 2] == 0x00) found.Add(c);
+        pairs &= pairs - 1;
     }
-    return FindScalar(data, c, end);
 }
 
-__attribute__((target("avx2"))) std::size_t FindAvx2(const std::uint8_t* data, std::size_t from,
-                                                     std::size_t end) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i fd = _mm256_set1_epi8(static_cast<char>(0xFD));
-    std::size_t c = from;
-    for (; c + 32 <= end; c += 32) {
-        const __m256i first =
-            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + c)), zero);
-        const __m256i second = _mm256_cmpeq_epi8(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + c + 1)), fd);
-        const __m256i third = _mm256_cmpeq_epi8(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + c + 2)), zero);
-        const unsigned bits = static_cast<unsigned>(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(first, second), third)));
-        if (bits != 0) return c + static_cast<std::size_t>(__builtin_ctz(bits));
+// For each width: PairBytes(at) is 0 in byte i exactly where a pair begins at at + i (it
+// reads at .. at + width); Pairs turns that into one bit per candidate.
+
+inline __m128i PairBytesSse2(const std::uint8_t* at) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    return _mm_or_si128(a, _mm_xor_si128(b, _mm_set1_epi8(static_cast<char>(0xFD))));
+}
+
+inline std::uint32_t PairsSse2(__m128i v) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+}
+
+__attribute__((target("avx2"))) inline __m256i PairBytesAvx2(const std::uint8_t* at) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    return _mm256_or_si256(a, _mm256_xor_si256(b, _mm256_set1_epi8(static_cast<char>(0xFD))));
+}
+
+__attribute__((target("avx2"))) inline std::uint32_t PairsAvx2(__m256i v) {
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i PairBytesAvx512(const std::uint8_t* at) {
+    const __m512i a = _mm512_loadu_si512(at);
+    const __m512i b = _mm512_loadu_si512(at + 1);
+    // 0xF6 is a | (b ^ c) as a truth table of (a, b, c) = (0xF0, 0xCC, 0xAA).
+    return _mm512_ternarylogic_epi32(a, b, _mm512_set1_epi8(static_cast<char>(0xFD)), 0xF6);
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t PairsAvx512(__m512i v) {
+    return _mm512_testn_epi8_mask(v, v);
+}
+
+void FindSse2(const std::uint8_t* data, std::size_t from, std::size_t end, Found& found) {
+    constexpr std::size_t Width = 16;
+    std::size_t c = from - from % Width;
+    // Candidates of the first block that lie before `from` do not count.
+    std::uint32_t first = ~std::uint32_t{0} << (from - c);
+    for (; c + 4 * Width <= end; c += 4 * Width) {
+        const __m128i p0 = PairBytesSse2(data + c);
+        const __m128i p1 = PairBytesSse2(data + c + Width);
+        const __m128i p2 = PairBytesSse2(data + c + 2 * Width);
+        const __m128i p3 = PairBytesSse2(data + c + 3 * Width);
+        if (PairsSse2(_mm_min_epu8(_mm_min_epu8(p0, p1), _mm_min_epu8(p2, p3))) != 0) {
+            AddMarkers(PairsSse2(p0) & first, data, c, found);
+            AddMarkers(PairsSse2(p1), data, c + Width, found);
+            AddMarkers(PairsSse2(p2), data, c + 2 * Width, found);
+            AddMarkers(PairsSse2(p3), data, c + 3 * Width, found);
+            if (found.Full()) return;
+        }
+        first = ~std::uint32_t{0};
     }
-    return FindSse2(data, c, end);
+    for (; c + Width <= end; c += Width) {
+        AddMarkers(PairsSse2(PairBytesSse2(data + c)) & first, data, c, found);
+        if (found.Full()) return;
+        first = ~std::uint32_t{0};
+    }
+    // Fewer than Width candidates are left: one more block that ends at `end`, without the
+    // candidates already examined.
+    const std::size_t lower = std::max(c, from);
+    if (lower >= end) return;
+    if (end < Width) return FindPlain(data, lower, end, found);
+    const std::size_t last = end - Width;
+    AddMarkers(PairsSse2(PairBytesSse2(data + last)) & (~std::uint32_t{0} << (lower - last)), data,
+               last, found);
 }
 
-using Finder = std::size_t (*)(const std::uint8_t*, std::size_t, std::size_t);
+__attribute__((target("avx2"))) void FindAvx2(const std::uint8_t* data, std::size_t from,
+                                              std::size_t end, Found& found) {
+    constexpr std::size_t Width = 32;
+    std::size_t c = from - from % Width;
+    // Candidates of the first block that lie before `from` do not count.
+    std::uint32_t first = ~std::uint32_t{0} << (from - c);
+    for (; c + 4 * Width <= end; c += 4 * Width) {
+        const __m256i p0 = PairBytesAvx2(data + c);
+        const __m256i p1 = PairBytesAvx2(data + c + Width);
+        const __m256i p2 = PairBytesAvx2(data + c + 2 * Width);
+        const __m256i p3 = PairBytesAvx2(data + c + 3 * Width);
+        if (PairsAvx2(_mm256_min_epu8(_mm256_min_epu8(p0, p1), _mm256_min_epu8(p2, p3))) != 0) {
+            AddMarkers(PairsAvx2(p0) & first, data, c, found);
+            AddMarkers(PairsAvx2(p1), data, c + Width, found);
+            AddMarkers(PairsAvx2(p2), data, c + 2 * Width, found);
+            AddMarkers(PairsAvx2(p3), data, c + 3 * Width, found);
+            if (found.Full()) return;
+        }
+        first = ~std::uint32_t{0};
+    }
+    for (; c + Width <= end; c += Width) {
+        AddMarkers(PairsAvx2(PairBytesAvx2(data + c)) & first, data, c, found);
+        if (found.Full()) return;
+        first = ~std::uint32_t{0};
+    }
+    // Fewer than Width candidates are left: one more block that ends at `end`, without the
+    // candidates already examined.
+    const std::size_t lower = std::max(c, from);
+    if (lower >= end) return;
+    if (end < Width) return FindSse2(data, lower, end, found);
+    const std::size_t last = end - Width;
+    AddMarkers(PairsAvx2(PairBytesAvx2(data + last)) & (~std::uint32_t{0} << (lower - last)), data,
+               last, found);
+}
 
-Finder ChooseFinder() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? FindAvx2 : FindSse2;
+__attribute__((target("avx512f,avx512bw"))) void FindAvx512(const std::uint8_t* data,
+                                                            std::size_t from, std::size_t end,
+                                                            Found& found) {
+    constexpr std::size_t Width = 64;
+    std::size_t c = from - from % Width;
+    // Candidates of the first block that lie before `from` do not count.
+    std::uint64_t first = ~std::uint64_t{0} << (from - c);
+    for (; c + 4 * Width <= end; c += 4 * Width) {
+        const __m512i p0 = PairBytesAvx512(data + c);
+        const __m512i p1 = PairBytesAvx512(data + c + Width);
+        const __m512i p2 = PairBytesAvx512(data + c + 2 * Width);
+        const __m512i p3 = PairBytesAvx512(data + c + 3 * Width);
+        if (PairsAvx512(_mm512_min_epu8(_mm512_min_epu8(p0, p1), _mm512_min_epu8(p2, p3))) != 0) {
+            AddMarkers(PairsAvx512(p0) & first, data, c, found);
+            AddMarkers(PairsAvx512(p1), data, c + Width, found);
+            AddMarkers(PairsAvx512(p2), data, c + 2 * Width, found);
+            AddMarkers(PairsAvx512(p3), data, c + 3 * Width, found);
+            if (found.Full()) return;
+        }
+        first = ~std::uint64_t{0};
+    }
+    for (; c + Width <= end; c += Width) {
+        AddMarkers(PairsAvx512(PairBytesAvx512(data + c)) & first, data, c, found);
+        if (found.Full()) return;
+        first = ~std::uint64_t{0};
+    }
+    // Fewer than Width candidates are left: one more block that ends at `end`, without the
+    // candidates already examined.
+    const std::size_t lower = std::max(c, from);
+    if (lower >= end) return;
+    if (end < Width) return FindAvx2(data, lower, end, found);
+    const std::size_t last = end - Width;
+    AddMarkers(PairsAvx512(PairBytesAvx512(data + last)) & (~std::uint64_t{0} << (lower - last)),
+               data, last, found);
 }
 
 #endif
+
+using Finder = void (*)(const std::uint8_t*, std::size_t, std::size_t, Found&);
+
+Finder FinderFor(VectorPath path) {
+    switch (path) {
+#ifdef __x86_64__
+        case VectorPath::Sse2:
+            return FindSse2;
+        case VectorPath::Avx2:
+            return FindAvx2;
+        case VectorPath::Avx512:
+            return FindAvx512;
+#endif
+        default:
+            return FindPlain;
+    }
+}
 
 }  // namespace
 
-std::size_t FindSystemMarker(const std::uint8_t* data, std::size_t from, std::size_t end) {
-    if (from >= end) return end;
-#ifdef NAMETABLES_X86
-    static const Finder finder = ChooseFinder();
-    return finder(data, from, end);
-#else
-    return FindScalar(data, from, end);
-#endif
+std::size_t FindSystemMarkers(const std::uint8_t* data, std::size_t from, std::size_t end,
+                              std::size_t* markers, std::size_t capacity) {
+    static const Finder finder = FinderFor(BestVectorPath());
+    Found found{markers, capacity};
+    if (from < end && capacity > 0) finder(data, from, end, found);
+    return found.count;
+}
+
+std::size_t FindSystemMarkers(VectorPath path, const std::uint8_t* data, std::size_t from,
+                              std::size_t end, std::size_t* markers, std::size_t capacity) {
+    Found found{markers, capacity};
+    if (from < end && capacity > 0) FinderFor(path)(data, from, end, found);
+    return found.count;
 }
 
 }  // namespace nametables

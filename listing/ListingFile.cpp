@@ -41,6 +41,7 @@ ListingFile::ListingFile(std::string path, ListingFaults faults)
     : path_(std::move(path)), faults_(faults) {
     // A link is followed here, under the rule for links a write may follow, and the file it
     // leads to is opened without following links again: no link swapped in meanwhile counts.
+    if (faults_.createErrnum != 0) throw Error(path_, faults_.createErrnum);
     const std::string target = FollowWriteTarget(path_);
     struct stat info {};
     fd_ = OpenRegularFile(target, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, info, path_);

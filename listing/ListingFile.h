@@ -16,6 +16,8 @@ struct ListingFaults {
     std::optional<std::uint64_t> bytesBeforeFailure;
     bool failClose = false;
     int errnum = ENOSPC;
+    // When not 0, creating the file fails with this error (a read-only place, no permission).
+    int createErrnum = 0;
     std::uint64_t* writeCalls = nullptr;
 };
 

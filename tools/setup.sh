@@ -5,11 +5,12 @@
 #   nametables_setup        everything a full build and its tests need (./test, and
 #                           `cmake -S . -B DIR && cmake --build DIR` with tests and benchmarks)
 #   nametables_setup run    only what ./run needs: the two programs and the window's
-#                           icon and font
+#                           icon and fonts
 
-# Building the two programs, and running the window.
+# Building the two programs, and running the window (its icon, its text, the pictures of
+# control bytes in names).
 nametables_run_packages=(
-  cmake g++ make qt6-base-dev libqt6svg6 gzip fonts-dejavu-core
+  cmake g++ make qt6-base-dev libqt6svg6 gzip fonts-dejavu-core fonts-symbola
 )
 # Everything: also GoogleTest, Ninja for ./test, and the tools the tests call (desktop-file-
 # validate, readelf, man and groff, dpkg-shlibdeps, file, bash-completion).

@@ -1,20 +1,21 @@
 #include "window/Unit1.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <exception>
 
 #include "contents/ScanContents.h"
 #include "listing/FileRecord.h"
 #include "listing/ListingFile.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ReadAhead.h"
 #include "platform/qt/Application.h"
 #include "settings/SettingsFile.h"
 
 namespace nametables {
 
 namespace {
-
-constexpr const char* ListingName = "LIST.TXT";
 
 // Disables the browse panel and the export button while an export walks the file list,
 // so the list cannot change under it; enables them again however the walk ends.
@@ -59,6 +60,15 @@ TForm1::TForm1(TForm1Options options)
     Label2.SetCaption("System B");
     Label3.SetCaption("System C");
     Label4.SetCaption("System D");
+    // What a screen reader calls each control: a column by the title above it.
+    lb1.SetAccessibleName("System A");
+    lb2.SetAccessibleName("System B");
+    lb3.SetAccessibleName("System C");
+    lb4.SetAccessibleName("System D");
+    flb.SetAccessibleName("Files");
+    dlb.SetAccessibleName("Directories");
+    dcb.SetAccessibleName("Drive");
+    lbl.SetAccessibleName("Status");
 
     lbl.SetAutoSize(false);
     lbl.SetFont(TFont{10, TColor::Red});
@@ -82,6 +92,10 @@ TForm1::TForm1(TForm1Options options)
     dlb.OnChange = [this] { dlbChange(); };
     dcb.OnChange = [this] { dcbChange(); };
     Button2.OnClick = [this] { Button2Click(); };
+    OnDropPath = [this](const std::string& path) { OpenPath(path); };
+    for (TListBox* column : {&lb1, &lb2, &lb3, &lb4}) {
+        column->ShownRecord = [this] { return ShownRecord(); };
+    }
 }
 
 TForm1::~TForm1() = default;
@@ -125,7 +139,15 @@ void TForm1::flbChange() { ShowFile(flb.FileName()); }
 
 std::optional<FileContents> TForm1::ShowFile(const std::string& path) {
     SetCaption(BaseCaption + " " + FileNamePart(path));
-    return LoadContents(path);
+    std::optional<FileContents> contents;
+    try {
+        contents = LoadContents(path);
+    } catch (...) {
+        shownPath_ = path;  // its columns are emptied
+        throw;
+    }
+    if (contents) shownPath_ = path;
+    return contents;
 }
 
 void TForm1::dlbChange() { flb.SetDirectory(dlb.Directory()); }
@@ -158,8 +180,24 @@ std::optional<FileContents> TForm1::LoadContents(const std::string& path) {
     return contents;
 }
 
+std::string TForm1::ShownRecord() const {
+    FileContents contents;
+    for (const TListBox* column : {&lb1, &lb2, &lb3, &lb4}) {
+        const std::vector<std::string>& names = column->Items().Entries();
+        if (names.size() != NamesPerTable) break;
+        SystemNames table;
+        std::copy(names.begin(), names.end(), table.begin());
+        contents.push_back(std::move(table));
+    }
+    std::string record;
+    WriteFileRecord(record, shownPath_, contents);
+    return record;
+}
+
 void TForm1::Button2Click() {
-    ListingFile listing(JoinPath(dlb.Directory(), ListingName), options_.listingFaults);
+    const std::unique_ptr<ListingFile> created = CreateListing();
+    if (!created) return;  // the user chose not to save it elsewhere
+    ListingFile& listing = *created;
     try {
         ExportListing(listing);
     } catch (...) {
@@ -186,19 +224,33 @@ void TForm1::ExportListing(ListingFile& listing) {
         }
     } endOfWalk{*this};
 
-    std::string record;
     const int count = flb.Items().Count();
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) paths.push_back(JoinPath(flb.Directory(), flb.Items()[i]));
+    // On a cold disk the next files are asked for while this one is shown.
+    ReadAhead readAhead(paths, ScanWindow);
+
+    std::string record;
     for (int i = 0; i < count; ++i) {
         flb.SetItemIndex(i);
         // The record holds what the window now shows; a file gone since the list was read
         // shows nothing new and gets none.
-        const std::string path = flb.FileName();
-        if (const std::optional<FileContents> shown = ShowFile(path)) {
+        const std::string& path = paths[static_cast<std::size_t>(i)];
+        // How long the file took to read: the time spent letting events through is not the
+        // disk's.
+        const auto start = std::chrono::steady_clock::now();
+        const auto yieldedBefore = Application().Yields().time;
+        const std::optional<FileContents> shown = ShowFile(path);
+        const auto yielded = Application().Yields().time - yieldedBefore;
+        readAhead.Reached(static_cast<std::size_t>(i),
+                          std::chrono::steady_clock::now() - start - yielded);
+        if (shown) {
             record.clear();
             WriteFileRecord(record, path, *shown);
             listing.AppendRecord(record);
         }
-        if (CloseRequested()) break;
+        if (CloseRequested() || StopRequested()) break;
     }
     Application().ProcessMessages();  // the last file shown is painted
 }

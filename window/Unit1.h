@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "window/YieldPacer.h"
 
 namespace nametables {
+
+inline constexpr const char* ListingName = "LIST.TXT";
 
 // What a window is created with besides its layout.
 struct TForm1Options {
@@ -51,6 +54,11 @@ public:
     void dcbChange();
     void Button2Click();
 
+    // Opens a file or folder as the user would pick it: its drive, its directory, then the
+    // file. A file the list does not show leaves nothing selected and raises Error; so
+    // does a path that does not exist, before anything changes.
+    void OpenPath(const std::string& path);
+
     // Shows the tables of the file at `path` in the columns and hands them back. A file gone
     // since the list was read leaves the columns as they are and gives nothing; a file that
     // cannot be scanned empties them and raises Error.
@@ -63,9 +71,15 @@ private:
     // Names the file at `path` in the caption and shows its tables (LoadContents).
     std::optional<FileContents> ShowFile(const std::string& path);
     void ApplySettings();
+    // LIST.TXT in the directory shown; when that place cannot be written (read-only, no
+    // permission), wherever the user chooses instead: null when the user declines.
+    std::unique_ptr<ListingFile> CreateListing();
+    // The record the export writes for the file whose tables the columns show.
+    std::string ShownRecord() const;
     void ExportListing(ListingFile& listing);
 
     TForm1Options options_;
+    std::string shownPath_;   // the file whose tables the columns show
     bool exporting_ = false;  // an export's walk is running
     YieldPacer exportPacer_;
 };

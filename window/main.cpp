@@ -1,13 +1,17 @@
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "platform/core/Version.h"
 #include "platform/qt/Application.h"
 #include "settings/SettingsFile.h"
+#include "window/CommandLine.h"
 #include "window/Unit1.h"
 
 namespace {
@@ -23,18 +27,6 @@ constexpr const char* HelpText =
 
 constexpr const char* VersionText = "nametables " NAMETABLES_VERSION "\nLicense: MIT\n";
 
-// --help and --version are answered before Qt starts, so that they work without a display.
-// Returns the text asked for, or nullptr.
-const char* InformationAsked(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--") break;
-        if (arg == "--help") return HelpText;
-        if (arg == "--version") return VersionText;
-    }
-    return nullptr;
-}
-
 int PrintToStandardOutput(const char* text) {
     if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
     const std::string message =
@@ -43,18 +35,49 @@ int PrintToStandardOutput(const char* text) {
     return 1;
 }
 
+std::map<std::string, std::string> Environment() {
+    std::map<std::string, std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::size_t equals = text.find('=');
+        if (equals != std::string::npos) {
+            environment.emplace(text.substr(0, equals), text.substr(equals + 1));
+        }
+    }
+    return environment;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace nametables;
-    if (const char* text = InformationAsked(argc, argv)) return PrintToStandardOutput(text);
+    // Read before Qt starts, so that --help, --version and a usage error need no display.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const CommandLine line = ParseCommandLine(arguments);
+    switch (line.action) {
+        case CommandLine::Action::Usage:
+            std::fprintf(stderr, "nametables: %s\n%s\n", line.problem.c_str(), UsageLine);
+            return 2;
+        case CommandLine::Action::Help:
+            return PrintToStandardOutput(HelpText);
+        case CommandLine::Action::Version:
+            return PrintToStandardOutput(VersionText);
+        case CommandLine::Action::Run:
+            break;
+    }
+    if (const std::string reason = NoDisplayReason(Environment(), arguments); !reason.empty()) {
+        std::fprintf(stderr, "nametables: %s\n", reason.c_str());
+        return 1;
+    }
 
     TApplication application(argc, argv);
     try {
         application.Initialize();
         TForm1Options options;
         options.settingsPath = SettingsPath(CurrentSettingsPlaceInputs());
-        application.CreateForm<TForm1>(options);
+        TForm1* form = application.CreateForm<TForm1>(options);
+        // Opened as the user would pick it, after CONFIG.INI has placed the window.
+        if (line.path) application.Dispatch([&] { form->OpenPath(*line.path); });
         return application.Run();
     } catch (const std::exception& e) {
         application.ShowError(e.what());

@@ -9,7 +9,9 @@ Error::Error(std::string path, std::string reason)
       path_(std::move(path)),
       reason_(std::move(reason)) {}
 
-Error::Error(std::string path, int errnum) : Error(std::move(path), ErrorText(errnum)) {}
+Error::Error(std::string path, int errnum) : Error(std::move(path), ErrorText(errnum)) {
+    errnum_ = errnum;
+}
 
 std::string ErrorText(int errnum) {
     char buffer[256];

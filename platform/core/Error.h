@@ -16,10 +16,13 @@ public:
 
     const std::string& Path() const noexcept { return path_; }
     const std::string& Reason() const noexcept { return reason_; }
+    // The system's error number when a system call failed, 0 otherwise.
+    int Errnum() const noexcept { return errnum_; }
 
 private:
     std::string path_;    // the file the error is about, as the program named it
     std::string reason_;  // why it failed, in words
+    int errnum_ = 0;
 };
 
 // strerror(errnum) without the thread-safety worries of strerror.

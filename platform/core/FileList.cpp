@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -157,8 +158,17 @@ void SortByName(std::vector<std::string>& names) {
 
 class DirectoryReader {
 public:
-    explicit DirectoryReader(const std::string& path) : path_(path), dir_(::opendir(path.c_str())) {
-        if (dir_ == nullptr) throw Error(path_, errno);
+    explicit DirectoryReader(const std::string& path, bool followLink = true) : path_(path) {
+        // As opendir(3) opens, and with O_NOFOLLOW when a link must not be followed.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC |
+                                                (followLink ? 0 : O_NOFOLLOW));
+        if (fd < 0) throw Error(path_, errno);
+        dir_ = ::fdopendir(fd);
+        if (dir_ == nullptr) {
+            const int saved = errno;
+            ::close(fd);
+            throw Error(path_, saved);
+        }
     }
     ~DirectoryReader() { ::closedir(dir_); }
     DirectoryReader(const DirectoryReader&) = delete;
@@ -189,7 +199,7 @@ public:
 
 private:
     const std::string& path_;
-    DIR* dir_;
+    DIR* dir_ = nullptr;
 };
 
 // The visible entries of `directory` of the given kind whose names `accept` takes, in
@@ -255,6 +265,37 @@ std::vector<std::string> ListFiles(const std::string& directory, std::string_vie
 
 std::vector<std::string> ListSubdirectories(const std::string& directory) {
     return ListEntries(directory, EntryKind::Directory, [](std::string_view) { return true; });
+}
+
+DirectoryLevel ReadDirectoryLevel(const std::string& directory, std::string_view mask,
+                                  bool followLink) {
+    const FileMask fileMask(mask);
+    DirectoryReader reader(directory, followLink);
+    const int fd = reader.Fd();
+    DirectoryLevel level;
+    struct stat self {};
+    if (::fstat(fd, &self) != 0) throw Error(directory, errno);
+    level.device = self.st_dev;
+    level.inode = self.st_ino;
+    level.files.reserve(reader.EntryCountGuess());
+    while (const dirent* entry = reader.Next()) {
+        if (IsHidden(entry->d_name)) continue;
+        const std::string_view name(entry->d_name, std::strlen(entry->d_name));
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) {
+            level.subdirectories.emplace_back(name);
+        } else if (fileMask.Matches(name) && IsOfKind(fd, *entry, EntryKind::RegularFile)) {
+            level.files.emplace_back(name);
+        }
+    }
+    SortByName(level.files);
+    SortByName(level.subdirectories);
+    return level;
 }
 
 }  // namespace nametables

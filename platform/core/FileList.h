@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,5 +35,21 @@ std::vector<std::string> ListFiles(const std::string& directory, std::string_vie
 // "." left out), in NameLess order. Raises Error naming the directory when it cannot be
 // read.
 std::vector<std::string> ListSubdirectories(const std::string& directory);
+
+// One directory as a walk down a tree reads it, in one pass.
+struct DirectoryLevel {
+    std::vector<std::string> files;           // as ListFiles gives them for the mask
+    std::vector<std::string> subdirectories;  // directories themselves, not links to one
+    dev_t device = 0;                         // the directory's own device and inode, so a
+    ino_t inode = 0;                          // walk can tell when it meets it again
+};
+
+// The files of `directory` that match `mask` and its visible subdirectories, each in
+// NameLess order. A link to a directory is no subdirectory here, so a walk that descends
+// into them cannot loop through a link. With `followLink` false, a `directory` that is a
+// link itself (one that replaced a subdirectory since its parent was read) is refused as
+// "Not a directory", not followed. Raises Error naming the directory when it cannot be read.
+DirectoryLevel ReadDirectoryLevel(const std::string& directory, std::string_view mask,
+                                  bool followLink);
 
 }  // namespace nametables

@@ -30,11 +30,6 @@ std::string HomeFromPasswordDatabase() {
     }
 }
 
-std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    return home != nullptr && *home != '\0' ? std::string(home) : HomeFromPasswordDatabase();
-}
-
 bool CanBeListed(const std::string& directory) {
     try {
         RequireDirectory(directory);
@@ -45,6 +40,11 @@ bool CanBeListed(const std::string& directory) {
 }
 
 }  // namespace
+
+std::string HomeDirectory() {
+    const char* home = std::getenv("HOME");
+    return home != nullptr && *home != '\0' ? std::string(home) : HomeFromPasswordDatabase();
+}
 
 StartDirectory ChooseStartDirectory() {
     StartDirectory start;

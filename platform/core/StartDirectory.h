@@ -15,4 +15,8 @@ struct StartDirectory {
 
 StartDirectory ChooseStartDirectory();
 
+// The user's home directory: $HOME, or the password database's entry when $HOME is unset
+// or empty; empty when neither gives one.
+std::string HomeDirectory();
+
 }  // namespace nametables

@@ -1,14 +1,26 @@
 #include "platform/qt/Application.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Version.h"
+#include "platform/qt/DrawnText.h"
 #include "platform/qt/ErrorBox.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/InputHold.h"
+#include "platform/qt/PendingShow.h"
 
 namespace nametables {
 
@@ -16,20 +28,77 @@ namespace {
 
 TApplication* theApplication = nullptr;
 
+// While Qt opens its platform: the first complaint of the platform layer, kept so that a
+// failure (no display, a display that does not answer) is told in one line.
+QtMessageHandler previousMessageHandler = nullptr;
+std::string firstPlatformComplaint;
+
+void StartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const std::string text = message.toStdString();
+    if (type == QtFatalMsg) {
+        // Qt would abort here; the program ends as one that cannot start.
+        const std::string reason = firstPlatformComplaint.empty() ? text.substr(0, text.find('\n'))
+                                                                  : firstPlatformComplaint;
+        std::fprintf(stderr, "nametables: cannot show the window: %s\n", reason.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (context.category != nullptr && std::strncmp(context.category, "qt.qpa", 6) == 0) {
+        if (firstPlatformComplaint.empty())
+            firstPlatformComplaint = text.substr(0, text.find('\n'));
+        return;
+    }
+    if (previousMessageHandler != nullptr) previousMessageHandler(type, context, message);
+}
+
 void ShowErrorBox(const std::string& message) {
     MakeErrorBox(message, QApplication::activeWindow())->exec();
+}
+
+bool AskErrorBox(const std::string& message, const std::string& question) {
+    const std::unique_ptr<QMessageBox> box = MakeErrorBox(message, QApplication::activeWindow());
+    box->setInformativeText(DrawnText(question));
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::Yes);
+    return box->exec() == QMessageBox::Yes;
+}
+
+std::string ShowSaveFileDialog(const std::string& proposed) {
+    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                                        QFile::decodeName(proposed.c_str()));
+    return chosen.isEmpty() ? std::string() : QFile::encodeName(chosen).toStdString();
 }
 
 }  // namespace
 
 TApplication& Application() { return *theApplication; }
 
+struct TApplication::AfterHandlerQueue {
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> actions;
+};
+
 TApplication::TApplication(int& argc, char** argv)
-    : errorReport_(ShowErrorBox), volumeFactory_(MakeMountInfoVolumes) {
+    : errorReport_(ShowErrorBox),
+      errorQuestion_(AskErrorBox),
+      saveFileDialog_(ShowSaveFileDialog),
+      volumeFactory_(MakeMountInfoVolumes),
+      afterHandlers_(std::make_unique<AfterHandlerQueue>()) {
     if (QApplication::instance() == nullptr) {
+        previousMessageHandler = qInstallMessageHandler(StartupMessage);
         ownQApplication_ = std::make_unique<QApplication>(argc, argv);
+        qInstallMessageHandler(previousMessageHandler);
     }
     inputHold_ = std::make_unique<InputHold>();
+    inputHold_->SetImmediateKeys(
+        [this] {
+            if (mainForm_) mainForm_->stopRequested_ = true;
+        },
+        [this](QObject* receiver) {
+            // Typed in the window, not in a message box standing over it.
+            if (mainForm_ && static_cast<QWidget*>(receiver)->window() == mainForm_->Widget()) {
+                mainForm_->Close();
+            }
+        });
     theApplication = this;
 }
 
@@ -61,7 +130,22 @@ int TApplication::Run() {
     return QApplication::exec();
 }
 
+void TApplication::Forget(PendingShow& change) {
+    pending_.erase(std::remove(pending_.begin(), pending_.end(), &change), pending_.end());
+}
+
+void TApplication::ShowPending() {
+    // Showing never changes a control's state, so nothing is queued while this runs.
+    std::vector<PendingShow*> pending;
+    pending.swap(pending_);
+    for (PendingShow* change : pending) {
+        change->pending_ = false;
+        change->show_();
+    }
+}
+
 void TApplication::ProcessMessages() {
+    ShowPending();
     const auto start = std::chrono::steady_clock::now();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     ++yields_.calls;
@@ -76,6 +160,7 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
 
     depth_ = 1;
     dropAtEnd_ = false;
+    if (mainForm_) mainForm_->stopRequested_ = false;
     inputHold_->Start();
     std::string error;
     bool failed = false;
@@ -90,17 +175,34 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
     }
     depth_ = 0;
 
+    ShowPending();
     if (failed || dropAtEnd_) {
         inputHold_->Drop();
     } else {
         inputHold_->Deliver();
     }
     dropAtEnd_ = false;
-    if (mainForm_ && mainForm_->captionPending_) mainForm_->ShowCaption();
+    auto after = std::move(afterHandlers_->actions);
+    afterHandlers_->actions.clear();
+    for (auto& [context, action] : after) {
+        if (context) QMetaObject::invokeMethod(context, std::move(action), Qt::QueuedConnection);
+    }
     if (failed) ShowError(error);
 
     // A close request that came while the handler ran is acted on now.
     if (mainForm_ && mainForm_->CloseRequested()) mainForm_->Close();
+}
+
+bool TApplication::AskAfterError(const std::string& message, const std::string& question) {
+    return errorQuestion_ && errorQuestion_(message, question);
+}
+
+std::string TApplication::ChooseSaveFile(const std::string& proposed) {
+    return saveFileDialog_ ? saveFileDialog_(proposed) : std::string();
+}
+
+void TApplication::AfterHandlers(QObject* context, std::function<void()> action) {
+    afterHandlers_->actions.emplace_back(context, std::move(action));
 }
 
 void TApplication::ShowError(const std::string& message) {

@@ -4,14 +4,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Volumes.h"
 
 class QApplication;
+class QObject;
 
 namespace nametables {
 
 class InputHold;
+class PendingShow;
 class TForm;
 
 // The application object: the event loop, the one place where handlers run, and the
@@ -24,6 +27,10 @@ class TForm;
 // input is delivered, so a second selection never runs inside the first. It is dropped
 // instead when the handler ended with an error (before the report shows) or asked for it
 // (an export: clicks made during the walk have no effect after it).
+//
+// What the controls changed while a handler runs reaches their widgets when the handler
+// lets events through and when the outermost handler returns, before held input is
+// delivered and before an error is reported (see PendingShow).
 class TApplication {
 public:
     using ErrorReport = std::function<void(const std::string& message)>;
@@ -53,8 +60,14 @@ public:
     // Runs the event loop until the main form has closed; returns the exit status.
     int Run();
 
-    // Handles every pending event once and returns (user input is held; see above).
+    // Shows what the controls changed, then handles every pending event once and returns
+    // (user input is held; see above).
     void ProcessMessages();
+
+    // What waits to be shown (PendingShow queues and forgets itself).
+    void Queue(PendingShow& change) { pending_.push_back(&change); }
+    void Forget(PendingShow& change);
+    void ShowPending();
 
     // How often ProcessMessages ran and the time spent inside it, so that a measurement of a
     // handler can leave out the events it let through.
@@ -71,12 +84,29 @@ public:
     // True while a handler runs.
     bool InHandler() const noexcept { return depth_ > 0; }
 
+    // Runs `action` once the outermost handler has returned, after the input held during
+    // it (so a held click acts on what the user saw). Dropped when `context` goes first.
+    void AfterHandlers(QObject* context, std::function<void()> action);
+
     // Asks that the input held during the current handler be dropped when it returns.
     void DropHeldInputAtEnd() noexcept { dropAtEnd_ = true; }
 
     // Shows an error's message: a message box, unless replaced (tests record instead).
     void ShowError(const std::string& message);
     void SetErrorReport(ErrorReport report) { errorReport_ = std::move(report); }
+
+    // Shows an error's message with a question about what to do instead: true for yes. A
+    // message box, unless replaced (tests answer instead).
+    using ErrorQuestion =
+        std::function<bool(const std::string& message, const std::string& question)>;
+    bool AskAfterError(const std::string& message, const std::string& question);
+    void SetErrorQuestion(ErrorQuestion question) { errorQuestion_ = std::move(question); }
+
+    // Asks where to save a file, proposing a path; "" when cancelled. A file dialog, unless
+    // replaced (tests choose instead).
+    using SaveFileDialog = std::function<std::string(const std::string& proposed)>;
+    std::string ChooseSaveFile(const std::string& proposed);
+    void SetSaveFileDialog(SaveFileDialog dialog) { saveFileDialog_ = std::move(dialog); }
 
     // Where the drive selector finds drives: the mount table, unless replaced.
     void SetVolumeFactory(VolumeFactory factory) { volumeFactory_ = std::move(factory); }
@@ -94,8 +124,13 @@ private:
     std::unique_ptr<InputHold> inputHold_;
     std::unique_ptr<TForm> mainForm_;
     ErrorReport errorReport_;
+    ErrorQuestion errorQuestion_;
+    SaveFileDialog saveFileDialog_;
     VolumeFactory volumeFactory_;
     YieldStatistics yields_;
+    std::vector<PendingShow*> pending_;  // in the order they first changed
+    struct AfterHandlerQueue;
+    std::unique_ptr<AfterHandlerQueue> afterHandlers_;
     int depth_ = 0;           // handlers running, the outermost counting 1
     bool dropAtEnd_ = false;  // drop held input when the outermost handler returns
 };

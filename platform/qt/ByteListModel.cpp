@@ -7,9 +7,15 @@
 namespace nametables {
 
 ByteListModel::ByteListModel(Converter converter, QObject* parent)
-    : QAbstractListModel(parent), converter_(converter) {}
+    : QAbstractListModel(parent),
+      converter_(converter),
+      entries_(std::make_shared<const std::vector<std::string>>()) {}
 
 void ByteListModel::Assign(std::vector<std::string> entries) {
+    Assign(std::make_shared<const std::vector<std::string>>(std::move(entries)));
+}
+
+void ByteListModel::Assign(Snapshot entries) {
     beginResetModel();
     entries_ = std::move(entries);
     icons_.clear();
@@ -20,8 +26,8 @@ void ByteListModel::Assign(std::vector<std::string> entries) {
 void ByteListModel::SetDecorations(std::vector<QIcon> icons, std::vector<int> indents) {
     icons_ = std::move(icons);
     indents_ = std::move(indents);
-    if (!entries_.empty()) {
-        emit dataChanged(index(0), index(static_cast<int>(entries_.size()) - 1));
+    if (!entries_->empty()) {
+        emit dataChanged(index(0), index(static_cast<int>(entries_->size()) - 1));
     }
 }
 
@@ -30,17 +36,17 @@ int ByteListModel::Indent(int row) const {
 }
 
 int ByteListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+    return parent.isValid() ? 0 : static_cast<int>(entries_->size());
 }
 
 QVariant ByteListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= entries_.size()) return {};
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= entries_->size()) return {};
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
         case Qt::DisplayRole:
-            return converter_(entries_[row]);
+            return converter_((*entries_)[row]);
         case Qt::ToolTipRole:
-            return DrawnToolTip(converter_(entries_[row]));
+            return DrawnToolTip(converter_((*entries_)[row]));
         case Qt::DecorationRole:
             return row < icons_.size() ? QVariant(icons_[row]) : QVariant();
         case Qt::SizeHintRole:

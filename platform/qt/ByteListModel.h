@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QIcon>
 #include <QString>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,14 @@ public:
 
     ByteListModel(Converter converter, QObject* parent);
 
+    using Snapshot = std::shared_ptr<const std::vector<std::string>>;
+
     // Replaces all entries in one go.
     void Assign(std::vector<std::string> entries);
-    const std::vector<std::string>& Entries() const noexcept { return entries_; }
+    // The same with entries others hold too (never changed in place: a change is a new one).
+    void Assign(Snapshot entries);
+    const std::vector<std::string>& Entries() const noexcept { return *entries_; }
+    const Snapshot& Shared() const noexcept { return entries_; }
 
     void SetItemHeight(int height) { itemHeight_ = height; }
 
@@ -32,7 +38,7 @@ public:
 
 private:
     Converter converter_;
-    std::vector<std::string> entries_;
+    Snapshot entries_;
     std::vector<QIcon> icons_;
     std::vector<int> indents_;
     int itemHeight_ = 13;

@@ -1,5 +1,6 @@
 #include "platform/qt/Controls.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QPalette>
@@ -8,6 +9,7 @@
 
 #include "platform/qt/Application.h"
 #include "platform/qt/ByteListModel.h"
+#include "platform/qt/CopyMenu.h"
 #include "platform/qt/DrawnText.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Form.h"
@@ -44,8 +46,32 @@ void TControl::SetFont(const TFont& font) {
     }
 }
 
+void TControl::SetAccessibleName(const std::string& name) {
+    widget_->setAccessibleName(QString::fromStdString(name));
+    if (qobject_cast<QComboBox*>(widget_) != nullptr) {
+        // On Linux a combo box's accessible name is its current text; what it is for comes
+        // from the label that names it as its buddy. This one is never shown.
+        auto* label = new QLabel(QString::fromStdString(name), widget_->parentWidget());
+        label->setBuddy(widget_);
+        label->hide();
+    }
+}
+
 bool TControl::Enabled() const { return widget_->isEnabled(); }
-void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+void TControl::SetEnabled(bool enabled) {
+    // A control disabled while it has the focus (the export button during an export) gets
+    // it back when it is enabled again.
+    if (!enabled && widget_->window()->focusWidget() == widget_) {
+        owner_.focusBeforeDisable_ = this;
+    }
+    widget_->setEnabled(enabled);
+    if (enabled && owner_.focusBeforeDisable_ == this) {
+        owner_.focusBeforeDisable_ = nullptr;
+        widget_->setFocus();
+    }
+}
+
+void TControl::Reread(bool) {}
 
 void TControl::Fire(const std::function<void()>& handler) {
     if (handler) Application().Dispatch(handler);
@@ -60,20 +86,27 @@ TLabel::TLabel(TForm& owner, const std::string& name, const TBounds& bounds)
 
 void TLabel::SetCaption(std::string caption) {
     caption_ = std::move(caption);
-    auto* label = static_cast<QLabel*>(Widget());
-    label->setText(DrawnText(caption_));
-    if (autoSize_) label->adjustSize();
+    Changed();
 }
 
 void TLabel::SetAutoSize(bool autoSize) {
     autoSize_ = autoSize;
-    if (autoSize_) Widget()->adjustSize();
+    Changed();
+}
+
+void TLabel::Show() {
+    auto* label = static_cast<QLabel*>(Widget());
+    const QString text = DrawnText(caption_);
+    if (label->text() != text) label->setText(text);
+    if (autoSize_) label->adjustSize();
 }
 
 // ---- TButton
 
 TButton::TButton(TForm& owner, const std::string& name, const TBounds& bounds)
     : TControl(owner, new QPushButton(owner.Widget()), name, bounds) {
+    // Return and Enter press the button that has the focus.
+    static_cast<QPushButton*>(Widget())->setAutoDefault(true);
     QObject::connect(static_cast<QPushButton*>(Widget()), &QPushButton::clicked, Widget(),
                      [this] { Fire(OnClick); });
 }
@@ -85,26 +118,58 @@ void TButton::SetCaption(std::string caption) {
 
 // ---- TStrings
 
+namespace {
+
+const TStrings::Snapshot& NoEntries() {
+    static const TStrings::Snapshot none = std::make_shared<const std::vector<std::string>>();
+    return none;
+}
+
+}  // namespace
+
+TStrings::TStrings(PendingShow& changed) : changed_(changed), entries_(NoEntries()) {}
+
 void TStrings::Clear() {
-    if (!model_.Entries().empty()) model_.Assign({});
+    if (entries_->empty()) return;
+    entries_ = NoEntries();
+    changed_.Changed();
 }
-void TStrings::Assign(std::vector<std::string> entries) { model_.Assign(std::move(entries)); }
-int TStrings::Count() const { return static_cast<int>(model_.Entries().size()); }
+
+void TStrings::Assign(std::vector<std::string> entries) {
+    entries_ = entries.empty()
+                   ? NoEntries()
+                   : std::make_shared<const std::vector<std::string>>(std::move(entries));
+    changed_.Changed();
+}
+
 const std::string& TStrings::operator[](int index) const {
-    return model_.Entries().at(static_cast<std::size_t>(index));
+    return entries_->at(static_cast<std::size_t>(index));
 }
-const std::vector<std::string>& TStrings::Entries() const { return model_.Entries(); }
 
 // ---- TListBox
 
 TListBox::TListBox(TForm& owner, const std::string& name, const TBounds& bounds)
     : TControl(owner, new ListView(owner.Widget()), name, bounds),
       model_(new ByteListModel(DrawnName, Widget())),
-      items_(*model_) {
-    static_cast<ListView*>(Widget())->setModel(model_);
+      items_(ShowWhenDue()) {
+    auto* view = static_cast<ListView*>(Widget());
+    view->setModel(model_);
+    new CopyMenu(*view, [this](int row) {
+        std::optional<std::string> selected;
+        if (row >= 0 && row < items_.Count()) selected = items_[row];
+        std::string column;
+        for (const std::string& entry : items_.Entries()) column += entry + "\n";
+        std::vector<CopyChoice> choices{{"Copy Name", selected}, {"Copy Column", column}};
+        if (ShownRecord) choices.push_back({"Copy Record", ShownRecord()});
+        return choices;
+    });
 }
 
 TListBox::~TListBox() = default;
+
+void TListBox::Show() {
+    if (model_->Shared() != items_.Shared()) model_->Assign(items_.Shared());
+}
 
 void TListBox::SetItemHeight(int height) { model_->SetItemHeight(height); }
 

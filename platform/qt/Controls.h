@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/qt/PendingShow.h"
 
 class QWidget;
 
@@ -28,6 +31,10 @@ struct TFont {
 };
 
 // A child control of a form. The control owns its widget.
+//
+// What a control shows (a caption, entries, a selection) is its own state, current as soon
+// as it is set; its widget follows outside handlers at once and inside them when events are
+// let through (see PendingShow).
 class TControl {
 public:
     virtual ~TControl();
@@ -43,6 +50,14 @@ public:
     bool Enabled() const;
     void SetEnabled(bool enabled);
 
+    // The name a screen reader gives the control (a list's title, the status label's role).
+    void SetAccessibleName(const std::string& name);
+
+    // Reads again from the file system what the control shows (its directory, the drives),
+    // keeping its selection where it is still shown and running no handler. A place that
+    // cannot be read shows empty; with `reportErrors` (F5) its error is raised too.
+    virtual void Reread(bool reportErrors);
+
     // The Qt widget, for tests and screenshots.
     QWidget* Widget() const noexcept { return widget_; }
 
@@ -52,10 +67,16 @@ protected:
     // Runs an event handler through the application (see TApplication::Dispatch).
     static void Fire(const std::function<void()>& handler);
 
+    // The state changed; Show brings the widget up to date with it.
+    void Changed() { show_.Changed(); }
+    PendingShow& ShowWhenDue() noexcept { return show_; }
+    virtual void Show() {}
+
 private:
     TForm& owner_;
     QWidget* widget_;
     int tabOrder_ = -1;
+    PendingShow show_{[this] { Show(); }};
 };
 
 // A line of text. By default it takes the width of its text; with a fixed size it keeps
@@ -69,6 +90,8 @@ public:
     void SetAutoSize(bool autoSize);
 
 private:
+    void Show() override;
+
     std::string caption_;
     bool autoSize_ = true;
 };
@@ -86,23 +109,32 @@ private:
     std::string caption_;
 };
 
-// The entries of a list, as bytes that read back exactly as they were set.
+// The entries of a list, as bytes that read back exactly as they were set. A change tells
+// the list, which shows it when due.
 class TStrings {
 public:
-    explicit TStrings(ByteListModel& model) : model_(model) {}
+    // Entries are never changed in place: a change is a new snapshot, which the list's
+    // model then shares.
+    using Snapshot = std::shared_ptr<const std::vector<std::string>>;
+
+    explicit TStrings(PendingShow& changed);
 
     void Clear();
     // Replaces all entries in one go.
     void Assign(std::vector<std::string> entries);
-    int Count() const;
+    int Count() const noexcept { return static_cast<int>(entries_->size()); }
     const std::string& operator[](int index) const;
-    const std::vector<std::string>& Entries() const;
+    const std::vector<std::string>& Entries() const noexcept { return *entries_; }
+    const Snapshot& Shared() const noexcept { return entries_; }
 
 private:
-    ByteListModel& model_;
+    PendingShow& changed_;
+    Snapshot entries_;
 };
 
-// A list of names, one selection, drawn one byte a character (table names).
+// A list of names, one selection, drawn one byte a character (table names). Ctrl+C copies
+// the selected name's bytes; its context menu copies the name under the pointer, the whole
+// list (one name a line) and, when ShownRecord is set, the record it gives.
 class TListBox : public TControl {
 public:
     TListBox(TForm& owner, const std::string& name, const TBounds& bounds);
@@ -112,7 +144,11 @@ public:
     const TStrings& Items() const noexcept { return items_; }
     void SetItemHeight(int height);
 
+    std::function<std::string()> ShownRecord;
+
 private:
+    void Show() override;
+
     ByteListModel* model_;  // owned by the widget
     TStrings items_;
 };

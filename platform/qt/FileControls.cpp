@@ -13,6 +13,8 @@
 #include "platform/core/FileList.h"
 #include "platform/core/Paths.h"
 #include "platform/qt/ByteListModel.h"
+#include "platform/qt/CopyMenu.h"
+#include "platform/qt/DirectoryWatch.h"
 #include "platform/qt/DrawnText.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/ListView.h"
@@ -88,7 +90,7 @@ TDriveComboBox::TDriveComboBox(TForm& owner, const std::string& name, const TBou
         if (!drive.empty() && drive != drive_) Show(drive);
     });
     Refill();
-    Show(DriveOf(listed_, drives_.StartDirectory()));
+    Show(nametables::DriveOf(listed_, drives_.StartDirectory()));
 }
 
 void TDriveComboBox::Refill() {
@@ -144,6 +146,8 @@ TDirectoryListBox::TDirectoryListBox(TForm& owner, const std::string& name, cons
     : TControl(owner, new DirectoryView(owner.Widget(), [this](int row) { Open(row); }), name,
                bounds),
       drives_(owner.Drives()),
+      pacer_(std::make_unique<RereadPacer>([this] { Reread(false); })),
+      watch_(std::make_unique<DirectoryWatch>([this] { pacer_->Notice(); })),
       model_(new ByteListModel(DrawnText, Widget())),
       directory_(drives_.StartDirectory()) {
     auto* view = static_cast<DirectoryView*>(Widget());
@@ -159,8 +163,10 @@ TDirectoryListBox::~TDirectoryListBox() = default;
 
 void TDirectoryListBox::SetItemHeight(int height) { model_->SetItemHeight(height); }
 
-void TDirectoryListBox::Fill() {
-    const std::vector<std::string> subdirectories = ListSubdirectories(directory_);
+void TDirectoryListBox::Fill(bool withSubdirectories) {
+    const std::vector<std::string> subdirectories =
+        withSubdirectories ? ListSubdirectories(directory_) : std::vector<std::string>{};
+    watch_->Watch(directory_);
 
     std::vector<std::string> lines{"/"};
     rowPaths_.assign(1, "/");
@@ -252,11 +258,22 @@ void TDirectoryListBox::Open(int row) {
 TFileListBox::TFileListBox(TForm& owner, const std::string& name, const TBounds& bounds)
     : TControl(owner, new ListView(owner.Widget()), name, bounds),
       model_(new ByteListModel(DrawnText, Widget())),
-      items_(*model_),
+      items_(ShowWhenDue()),
+      pacer_(std::make_unique<RereadPacer>([this] { Reread(false); })),
+      watch_(std::make_unique<DirectoryWatch>([this] { pacer_->Notice(); })),
       directory_(owner.Drives().StartDirectory()) {
     auto* view = static_cast<ListView*>(Widget());
     view->setModel(model_);
-    model_->Assign(ListFiles(directory_, mask_));
+    items_.Assign(ListFiles(directory_, mask_));
+    watch_->Watch(directory_);
+    new CopyMenu(*view, [this](int row) {
+        std::optional<std::string> entry, path;
+        if (row >= 0 && row < items_.Count()) {
+            entry = items_[row];
+            path = JoinPath(directory_, *entry);
+        }
+        return std::vector<CopyChoice>{{"Copy Name", entry}, {"Copy Path", path}};
+    });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this, view] {
                          if (selecting_) return;
@@ -272,22 +289,21 @@ void TFileListBox::SetItemHeight(int height) { model_->SetItemHeight(height); }
 void TFileListBox::SetDirectory(const std::string& directory) {
     const std::string target = AbsolutePath(directory, directory_);
     if (target == directory_) return;
-    Reread(target, mask_);
+    ReadList(target, mask_);
 }
 
 void TFileListBox::SetMask(const std::string& mask) {
     if (mask == mask_) return;
-    Reread(directory_, mask);
+    ReadList(directory_, mask);
 }
 
-void TFileListBox::Reread(const std::string& directory, const std::string& mask) {
+void TFileListBox::ReadList(const std::string& directory, const std::string& mask) {
     std::vector<std::string> names = ListFiles(directory, mask);
+    if (directory != directory_) watch_->Watch(directory);
     directory_ = directory;
     mask_ = mask;
-    selecting_ = true;
-    model_->Assign(std::move(names));
-    selecting_ = false;
     itemIndex_ = -1;
+    items_.Assign(std::move(names));
     Fire(OnChange);
 }
 
@@ -296,30 +312,22 @@ void TFileListBox::SetItemIndex(int index) {
 }
 
 void TFileListBox::Select(int index) {
-    auto* view = static_cast<ListView*>(Widget());
-    selecting_ = true;
-    // The view is scrolled to the selection at the next yield, not at every selection of
-    // an export's walk.
-    view->setAutoScroll(false);
-    if (index < 0) {
-        view->selectionModel()->clear();
-    } else {
-        view->selectionModel()->setCurrentIndex(model_->index(index),
-                                                QItemSelectionModel::ClearAndSelect);
-    }
-    view->setAutoScroll(true);
-    selecting_ = false;
     itemIndex_ = index;
-    if (index >= 0 && !scrollPending_) {
-        scrollPending_ = true;
-        QMetaObject::invokeMethod(
-            view, [this] { ScrollToSelection(); }, Qt::QueuedConnection);
-    }
+    Changed();
 }
 
-void TFileListBox::ScrollToSelection() {
-    scrollPending_ = false;
-    if (itemIndex_ >= 0) static_cast<ListView*>(Widget())->scrollTo(model_->index(itemIndex_));
+void TFileListBox::Show() {
+    auto* view = static_cast<ListView*>(Widget());
+    selecting_ = true;
+    if (model_->Shared() != items_.Shared()) model_->Assign(items_.Shared());
+    if (itemIndex_ < 0) {
+        view->selectionModel()->clear();
+    } else {
+        view->selectionModel()->setCurrentIndex(model_->index(itemIndex_),
+                                                QItemSelectionModel::ClearAndSelect);
+        view->scrollTo(model_->index(itemIndex_));
+    }
+    selecting_ = false;
 }
 
 void TFileListBox::UserSelected(int index) {

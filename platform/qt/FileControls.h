@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 namespace nametables {
 
 class DriveState;
+class DirectoryWatch;
+class RereadPacer;
 
 // The drive selector: lists the machine's drives (mounted volumes, named by their mount
 // points), read again whenever it opens.
@@ -22,7 +25,14 @@ public:
     // that is not a drive raises Error naming it.
     void SetDrive(const std::string& drive);
 
+    // The drive that holds the directory (empty when none does).
+    std::string DriveOf(const std::string& directory) const;
+
     std::function<void()> OnChange;
+
+    // The list follows mounts and unmounts; the selected drive stays (the directory list
+    // shows the drive that holds its directory when that changes).
+    void Reread(bool reportErrors) override;
 
 private:
     void Refill();                        // reads the drives again
@@ -56,12 +66,18 @@ public:
 
     std::function<void()> OnChange;
 
+    // Follows its directory: re-read when its subdirectories change and on F5. When the
+    // directory itself has gone, only the path down to it is shown.
+    void Reread(bool reportErrors) override;
+
 private:
-    void Fill();
+    void Fill(bool withSubdirectories = true);
     void ShowCurrentLine();  // marks the line of the directory the list shows
     void Open(int row);
 
     DriveState& drives_;
+    std::unique_ptr<RereadPacer> pacer_;
+    std::unique_ptr<DirectoryWatch> watch_;
     class ByteListModel* model_;  // owned by the widget
     std::string directory_;
     std::vector<std::string> rowPaths_;  // the directory each line stands for
@@ -71,7 +87,9 @@ private:
 // The file list: the regular files of a directory whose names match the mask, sorted by
 // name. Setting Directory or Mask to another value re-reads the list, leaves nothing
 // selected and fires OnChange; ItemIndex selects without firing; a user's selection fires
-// OnChange when it differs from the one before.
+// OnChange when it differs from the one before. The list follows its directory (see Reread).
+// Ctrl+C copies the selected name's bytes; its context menu copies the name or the path of
+// the file under the pointer.
 class TFileListBox : public TControl {
 public:
     TFileListBox(TForm& owner, const std::string& name, const TBounds& bounds);
@@ -96,19 +114,25 @@ public:
 
     std::function<void()> OnChange;
 
+    // Re-read when files are created, removed or renamed in the directory, and on F5: the
+    // selected file stays selected while it is listed; when it is gone, nothing is.
+    void Reread(bool reportErrors) override;
+
 private:
-    void Reread(const std::string& directory, const std::string& mask);
+    void ReadList(const std::string& directory, const std::string& mask);
+    void ShowListKeepingSelection(std::vector<std::string> names);
     void Select(int index);  // selects without firing
     void UserSelected(int index);
-    void ScrollToSelection();
+    void Show() override;  // the entries, then the selection, scrolled into view
 
     ByteListModel* model_;  // owned by the widget
     TStrings items_;
+    std::unique_ptr<RereadPacer> pacer_;
+    std::unique_ptr<DirectoryWatch> watch_;
     std::string directory_;
     std::string mask_ = "*.*";
     int itemIndex_ = -1;
-    bool selecting_ = false;      // our own selection, not the user's
-    bool scrollPending_ = false;  // the view shows the selection at the next yield
+    bool selecting_ = false;  // our own selection, not the user's
 };
 
 }  // namespace nametables

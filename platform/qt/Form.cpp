@@ -1,16 +1,39 @@
 #include "platform/qt/Form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QWidget>
 #include <algorithm>
+#include <exception>
 
 #include "platform/core/DriveState.h"
 #include "platform/core/StartDirectory.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/DirectoryWatch.h"
 #include "platform/qt/DrawnText.h"
 #include "platform/qt/Fonts.h"
 
 namespace nametables {
+
+namespace {
+
+constexpr const char* FormProperty = "nametablesForm";
+
+// The form's window is a frame to screen readers (a plain widget would be a "filler").
+QAccessibleInterface* FormAccessible(const QString&, QObject* object) {
+    if (object == nullptr || !object->isWidgetType() || !object->property(FormProperty).toBool()) {
+        return nullptr;
+    }
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
+}  // namespace
 
 // The form's window: hands its close requests to the form.
 class FormWidget : public QWidget {
@@ -18,6 +41,28 @@ public:
     explicit FormWidget(TForm& form) : form_(form) {}
 
 protected:
+    // F5, wherever the focus is (no control takes it), reads the lists again.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+            Application().Dispatch([this] { form_.RereadControls(true); });
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+    // One local file or folder can be dropped, when no handler runs.
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (DroppedPath(*event).empty() || Application().InHandler()) return;
+        event->acceptProposedAction();
+    }
+
+    void dropEvent(QDropEvent* event) override {
+        const std::string path = DroppedPath(*event);
+        if (path.empty() || Application().InHandler() || !form_.OnDropPath) return;
+        event->acceptProposedAction();
+        Application().Dispatch([this, path] { form_.OnDropPath(path); });
+    }
+
     void closeEvent(QCloseEvent* event) override {
         if (form_.CloseEventAllowed()) {
             event->accept();
@@ -27,36 +72,61 @@ protected:
     }
 
 private:
+    // The path of the one local file a drop carries, as bytes (a name that is not UTF-8
+    // comes percent-encoded in the URL); empty for anything else.
+    static std::string DroppedPath(const QDropEvent& event) {
+        const QMimeData* data = event.mimeData();
+        if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+        const QUrl url = data->urls().front();
+        if (!url.isLocalFile()) return {};
+        return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+            .toStdString();
+    }
+
     TForm& form_;
 };
 
-TForm::TForm() : widget_(std::make_unique<FormWidget>(*this)) {
+TForm::TForm()
+    : widget_(std::make_unique<FormWidget>(*this)),
+      mountPacer_(std::make_unique<RereadPacer>([this] { RereadControls(false); })),
+      mountWatch_(std::make_unique<MountWatch>([this] { mountPacer_->Notice(); })) {
     StartDirectory start = ChooseStartDirectory();
     startError_ = std::move(start.error);
     drives_ =
         std::make_unique<DriveState>(Application().MakeVolumeSource(), std::move(start.directory));
     widget_->setBackgroundRole(QPalette::Window);
     widget_->setAutoFillBackground(true);
+    widget_->setAcceptDrops(true);
+    static const bool accessibleFormInstalled = [] {
+        QAccessible::installFactory(FormAccessible);
+        return true;
+    }();
+    (void)accessibleFormInstalled;
+    widget_->setProperty(FormProperty, true);
 }
 
 TForm::~TForm() = default;
+
+void TForm::RereadControls(bool reportErrors) {
+    std::exception_ptr first;
+    for (TControl* control : std::vector<TControl*>(controls_)) {
+        try {
+            control->Reread(reportErrors);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
+}
 
 QWidget* TForm::Widget() const { return widget_.get(); }
 
 void TForm::SetCaption(std::string caption) {
     caption_ = std::move(caption);
-    if (!Application().InHandler()) {
-        ShowCaption();
-    } else if (!captionPending_) {
-        // Shown at the next yield, or when the outermost handler returns.
-        captionPending_ = true;
-        QMetaObject::invokeMethod(
-            widget_.get(), [this] { ShowCaption(); }, Qt::QueuedConnection);
-    }
+    captionShow_.Changed();
 }
 
 void TForm::ShowCaption() {
-    captionPending_ = false;
     widget_->setWindowTitle(DrawnTitle(caption_));  // no change, no message to the window system
 }
 
@@ -69,6 +139,7 @@ bool TForm::Visible() const { return widget_->isVisible(); }
 void TForm::Close() { widget_->close(); }
 
 void TForm::Unregister(TControl& control) {
+    if (focusBeforeDisable_ == &control) focusBeforeDisable_ = nullptr;
     controls_.erase(std::remove(controls_.begin(), controls_.end(), &control), controls_.end());
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/qt/Controls.h"
+#include "platform/qt/PendingShow.h"
 
 class QWidget;
 
@@ -13,6 +14,8 @@ namespace nametables {
 
 class FormWidget;
 class DriveState;
+class MountWatch;
+class RereadPacer;
 
 // A top-level window. Controls are created with the form as their parent and live as long
 // as it does.
@@ -29,7 +32,8 @@ class DriveState;
 //
 // The title bar shows the Caption. Set outside any handler, it shows at once; set while a
 // handler runs, it shows when the handler lets events through and when it returns, so a
-// walk that sets it for every file does not send each one to the window system.
+// walk that sets it for every file does not send each one to the window system (see
+// PendingShow; the controls work the same way).
 class TForm {
 public:
     TForm();
@@ -48,15 +52,25 @@ public:
     bool Visible() const;
     void Close();
     bool CloseRequested() const noexcept { return closeRequested_; }
+    // Escape was pressed while the running handler worked (an export stops after the
+    // current file). Cleared when the next outermost handler starts.
+    bool StopRequested() const noexcept { return stopRequested_; }
 
     std::function<void()> OnCreate;
     std::function<void()> OnClose;
+    // A file or folder dropped on the window (its path as bytes); runs as a handler.
+    std::function<void(const std::string& path)> OnDropPath;
 
     // The Qt window, for tests and screenshots.
     QWidget* Widget() const;
 
     // The drives and their current directories, shared by the form's browse controls.
     DriveState& Drives() const { return *drives_; }
+
+    // Reads again what every control shows (F5 does this, reporting errors; a mount or an
+    // unmount does it silently). Runs no handler; the first error is raised after every
+    // control has been read.
+    void RereadControls(bool reportErrors);
 
 private:
     friend class TApplication;
@@ -73,11 +87,15 @@ private:
 
     std::unique_ptr<FormWidget> widget_;
     std::unique_ptr<DriveState> drives_;
+    std::unique_ptr<RereadPacer> mountPacer_;
+    std::unique_ptr<MountWatch> mountWatch_;
     std::vector<TControl*> controls_;  // in creation order; owned by the derived form
     std::string caption_;
-    std::string startError_;       // why the browse controls did not start where the process is
-    bool captionPending_ = false;  // the title bar has yet to show the Caption
+    std::string startError_;  // why the browse controls did not start where the process is
+    PendingShow captionShow_{[this] { ShowCaption(); }};
     bool closeRequested_ = false;
+    bool stopRequested_ = false;
+    TControl* focusBeforeDisable_ = nullptr;  // gets the focus back when enabled again
 };
 
 }  // namespace nametables

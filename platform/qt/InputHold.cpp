@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 
 namespace nametables {
 
@@ -42,9 +43,26 @@ bool InputHold::eventFilter(QObject* receiver, QEvent* event) {
     // Input is held where it reaches a widget, after the window has routed it there: each
     // held event then carries its place in that widget and acts there when it is delivered,
     // whatever the mouse did in between.
-    if (!holding_ || !receiver->isWidgetType() || !IsUserInput(*event)) return false;
+    if (!receiver->isWidgetType()) return false;
+    if (ImmediateKey(receiver, *event)) return true;
+    if (!holding_ || !IsUserInput(*event)) return false;
     held_.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
     return true;  // not delivered now
+}
+
+bool InputHold::ImmediateKey(QObject* receiver, const QEvent& event) {
+    if (event.type() != QEvent::KeyPress) return false;
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (key.key() == Qt::Key_Q && modifiers == Qt::ControlModifier && close_) {
+        close_(receiver);
+        return true;
+    }
+    if (key.key() == Qt::Key_Escape && modifiers == Qt::NoModifier && holding_ && stop_) {
+        stop_();
+        return true;
+    }
+    return false;
 }
 
 void InputHold::Deliver() {

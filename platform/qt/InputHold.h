@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,6 +22,15 @@ public:
 
     void Start() { holding_ = true; }
 
+    // The keys that are never held: Escape while holding asks the running handler to stop
+    // (an export ends after the current file); Ctrl+Q asks the window it was typed in to
+    // close, at any time.
+    void SetImmediateKeys(std::function<void()> stop,
+                          std::function<void(QObject* receiver)> close) {
+        stop_ = std::move(stop);
+        close_ = std::move(close);
+    }
+
     // Stops holding and posts the held events to their receivers, in order.
     void Deliver();
 
@@ -33,7 +43,11 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
 
 private:
+    bool ImmediateKey(QObject* receiver, const QEvent& event);
+
     bool holding_ = false;
+    std::function<void()> stop_;
+    std::function<void(QObject*)> close_;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
 };
 

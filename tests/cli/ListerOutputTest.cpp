@@ -1,10 +1,14 @@
 // Where nametables-list writes: standard output, a file replaced whole, a device or FIFO.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "ListerFixture.h"
 
@@ -39,7 +43,7 @@ TEST(ListerOutput, OutputThatCannotBeWrittenLeavesNothingBehind) {
         const ProcessResult result = RunLister({"-o", c.output, data});
         EXPECT_TRUE(result.ExitedWith(1)) << "status " << result.status;
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "nametables-list: " + c.output + ": " + c.reason + "\n");
+        EXPECT_EQ(result.err, "nametables-list: '" + c.output + "': " + c.reason + "\n");
         EXPECT_EQ(DirectoryEntries(data), before);
         EXPECT_EQ(DirectoryEntries(data + "/sub"), std::vector<std::string>{"inner.img"});
     }
@@ -156,7 +160,7 @@ TEST(ListerOutput, FullDeviceIsReported) {
         {"-o /dev/full",
          {"-o", "/dev/full", fixture.Data()},
          -1,
-         "nametables-list: /dev/full: No space left on device\n"},
+         "nametables-list: '/dev/full': No space left on device\n"},
         {"--help to a full standard output",
          {"--help"},
          full,
@@ -194,6 +198,175 @@ TEST(ListerOutput, FifoIsWrittenDirectly) {
     EXPECT_EQ(got, ListerFixture::DataListing());
     EXPECT_TRUE(S_ISFIFO(StatOf(fifo).st_mode));
     EXPECT_EQ(DirectoryEntries(out.Path()), std::vector<std::string>{"pipe"});
+}
+
+// -o onto one of the files being listed would replace the data with its own listing: it is
+// refused before anything is read or written, however the output names the file.
+TEST(ListerOutput, OutputOntoAnInputIsRefused) {
+    const ListerFixture fixture;
+    const std::string beta = fixture.DataFile("beta.img");
+    const std::string bytes = ReadFileBytes(beta);
+    const TempDir other;
+    ASSERT_EQ(::symlink(beta.c_str(), (other / "link.img").c_str()), 0);
+    ASSERT_EQ(::link(beta.c_str(), (other / "hard.img").c_str()), 0);
+    other.Write("F", fixture.DataFile("gamma.dat") + '\0' + beta + '\0');
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::string operand;  // the one the message names
+    };
+    const Case cases[] = {
+        {"the same path", {"-o", beta, beta}, beta},
+        {"through a link", {"-o", other / "link.img", fixture.DataFile("gamma.dat"), beta}, beta},
+        {"a hard link of it", {"--output=" + beta, other / "hard.img"}, other / "hard.img"},
+        {"named in --files0-from", {"--files0-from", other / "F", "-o", other / "link.img"}, beta},
+        {"with -r", {"-r", "-o", beta, fixture.Data(), beta}, beta},
+    };
+    const std::vector<std::string> before = DirectoryEntries(fixture.Data());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = RunLister(c.args);
+        EXPECT_TRUE(result.ExitedWith(1)) << "status " << result.status;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "nametables-list: '" + c.operand + "': input file is output file\n");
+        EXPECT_EQ(ReadFileBytes(beta), bytes);
+        EXPECT_EQ(DirectoryEntries(fixture.Data()), before);
+    }
+}
+
+// A pseudo-terminal whose line discipline passes bytes as they are, so what the lister writes
+// is what the test reads.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        termios raw{};
+        cfmakeraw(&raw);
+        char name[256];
+        if (::openpty(&master_, &slave_, name, &raw, nullptr) != 0) {
+            throw std::runtime_error("openpty failed");
+        }
+        name_ = name;
+    }
+    ~PseudoTerminal() {
+        ::close(master_);
+        ::close(slave_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    int Slave() const { return slave_; }
+    const std::string& Name() const { return name_; }
+
+    // What reached the terminal: reads until `size` bytes came, or nothing more came for a
+    // few seconds (then the comparison shows what is missing).
+    std::string Read(std::size_t size) const {
+        std::string got;
+        char buffer[4096];
+        pollfd ready{master_, POLLIN, 0};
+        while (got.size() < size && ::poll(&ready, 1, 5000) > 0) {
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string name_;
+};
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// Whether `text` holds a byte a terminal acts on, other than the CR and LF of line ends.
+bool HoldsTerminalControls(std::string_view text) {
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const auto byte = static_cast<unsigned char>(text[k]);
+        if (byte == '\n' || (byte == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) continue;
+        if ((byte >= 0x01 && byte < 0x20) || byte == 0x7F) return true;
+        if (byte == 0xC2 && k + 1 < text.size() && (text[k + 1] & 0xE0) == 0x80) return true;
+    }
+    return false;
+}
+
+// A data file's names and a file's name may hold escape sequences; on a terminal each control
+// byte is shown as "?" (a UTF-8 C1 control of a path too), in every format. A pipe, a file
+// and --show-control-chars get the bytes as they are.
+TEST(ListerOutput, TerminalGetsControlBytesAsQuestionMarks) {
+    const TempDir temp;
+    const std::string dir = temp.MakeDir("tty");
+    ByteBuilder table;
+    table.Filler(50).Delimiter();
+    for (int j = 1; j <= 32; ++j) {
+        const std::string number = ByteBuilder::Name("", j).substr(6);
+        table.Text((j % 2 == 1 ? "\x1b[2J\aZ"
+                               : "a\x7f\x1f"
+                                 "b\x1bZ") +
+                   number);
+    }
+    const std::string file =
+        temp.Write("tty/e\x1b]0;x\a\xC2\x9B\x7F.img", table.Marker().Filler(9).String());
+    const std::string gone = dir + "/gone\x1b[5m.img";
+    // What the pipe gets that the terminal must show as "?": raw bytes, and their escapes
+    // in JSON.
+    const std::pair<std::string_view, std::string_view> shown[] = {
+        {"\x1b", "?"},    {"\a", "?"},      {"\x7f", "?"},    {"\x1f", "?"},    {"\xC2\x9B", "?"},
+        {"\\u001b", "?"}, {"\\u0007", "?"}, {"\\u007f", "?"}, {"\\u001f", "?"}, {"\\u009b", "?"},
+    };
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        bool shownAsTheyAre = false;
+        int exitCode = 0;
+    };
+    const Case cases[] = {
+        {"text", {file}},
+        {"text with the path, -r", {"-r", dir}},
+        {"csv", {"--format=csv", file}},
+        {"jsonl, with a file that cannot be scanned", {"--format=jsonl", file, gone}, false, 1},
+        {"--show-control-chars", {"--show-control-chars", "--format=csv", file}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult piped = RunLister(c.args);
+        EXPECT_TRUE(piped.ExitedWith(c.exitCode)) << piped.err;
+        std::string expected = piped.out;
+        if (c.shownAsTheyAre) {
+            ASSERT_NE(expected.find('\x1b'), std::string::npos) << "no escape sequence to show";
+        } else {
+            for (const auto& [from, to] : shown) expected = ReplaceAll(expected, from, to);
+            ASSERT_NE(expected, piped.out) << "no control byte to show";
+            ASSERT_FALSE(HoldsTerminalControls(expected)) << expected;
+        }
+
+        for (const bool throughOutputOption : {false, true}) {
+            SCOPED_TRACE(throughOutputOption ? "-o TERMINAL" : "standard output");
+            const PseudoTerminal terminal;
+            ProcessSetup setup;
+            std::vector<std::string> args = c.args;
+            if (throughOutputOption) {
+                args.insert(args.begin(), {"-o", terminal.Name()});
+            } else {
+                setup.stdoutFd = terminal.Slave();
+            }
+            const ProcessResult result = RunLister(args, setup);
+            EXPECT_TRUE(result.ExitedWith(c.exitCode)) << result.err;
+            EXPECT_EQ(result.err, piped.err) << "messages do not depend on the output";
+            EXPECT_TRUE(terminal.Read(expected.size()) == expected)
+                << "the terminal got other bytes";
+        }
+    }
+
+    // The messages quote the names with their control bytes as "?".
+    const ProcessResult result = RunLister({gone});
+    EXPECT_EQ(result.err,
+              "nametables-list: '" + dir + "/gone?[5m.img': No such file or directory\n");
 }
 
 // Enough records to fill the output buffer several times over: no record is lost or cut
@@ -250,7 +423,7 @@ TEST(ListerOutput, LinkOwnedByAnotherUserIsRefused) {
         const ProcessResult result = RunLister({"-o", link, fixture.DataFile("beta.img")});
         EXPECT_TRUE(result.ExitedWith(1)) << "status " << result.status;
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "nametables-list: " + link + ": is a link owned by another user\n");
+        EXPECT_EQ(result.err, "nametables-list: '" + link + "': is a link owned by another user\n");
         EXPECT_EQ(ReadFileBytes(precious), "precious");
         EXPECT_EQ(DirectoryEntries(out.Path()), (std::vector<std::string>{"precious", "shared"}));
         EXPECT_EQ(DirectoryEntries(shared), std::vector<std::string>{"list.txt"});
@@ -293,7 +466,7 @@ TEST(ListerOutput, FileTheUserMayNotWriteIsNotReplaced) {
             RunProcess("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", lister,
                                    "-o", target, fixture.DataFile("beta.img")});
         EXPECT_TRUE(result.ExitedWith(1)) << "status " << result.status << " " << result.err;
-        EXPECT_EQ(result.err, "nametables-list: " + target + ": Permission denied\n");
+        EXPECT_EQ(result.err, "nametables-list: '" + target + "': Permission denied\n");
         EXPECT_EQ(ReadFileBytes(target), "an older listing");
         EXPECT_EQ(StatOf(target).st_uid, c.owner);
         EXPECT_EQ(DirectoryEntries(shared), std::vector<std::string>{"listing.txt"});

@@ -16,6 +16,7 @@ namespace {
 
 const std::string UsageLines =
     "Usage: nametables-list [OPTION]... [PATH]...\n"
+    "  or:  nametables-list [OPTION]... --files0-from=F\n"
     "Try 'nametables-list --help' for more information.\n";
 
 // A wrong command line is refused before anything is opened: the output file is neither
@@ -42,6 +43,21 @@ TEST(ListerCommandLine, UsageErrorWritesNothing) {
         {{"--help=yes"}, "option '--help' takes no value"},
         {{"-o", fresh, fixture.Data(), "--frobnicate"}, "unknown option '--frobnicate'"},
         {{"-o", existing, "-z", fixture.Data()}, "unknown option '-z'"},
+        {{"--f=csv", fixture.Data()},
+         "option '--f' is ambiguous; possibilities: '--format' '--files0-from' '--full-path'"},
+        {{"--fu", "--f"},
+         "option '--f' is ambiguous; possibilities: '--format' '--files0-from' '--full-path'"},
+        {{"--format=xml", fixture.Data()}, "unknown format 'xml' (text, csv or jsonl)"},
+        {{"--format=CSV"}, "unknown format 'CSV' (text, csv or jsonl)"},
+        {{"--format"}, "option '--format' needs a value"},
+        {{"--full-path=yes"}, "option '--full-path' takes no value"},
+        {{"-rx"}, "unknown option '-x'"},
+        {{"--files0-from="}, "the --files0-from file name must not be empty"},
+        {{"--files0-from=-", "-o", existing, fixture.Data()},
+         "extra operand '" + fixture.Data() + "': paths cannot be combined with --files0-from"},
+        {{"a\x1b]0;x\x07", "--files0-from", "list"},
+         "extra operand 'a?]0;x?': paths cannot be combined with --files0-from"},
+        {{"--bogus\x1b[2J"}, "unknown option '--bogus?[2J'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -66,7 +82,9 @@ TEST(ListerCommandLine, VersionAndHelp) {
         EXPECT_TRUE(result.ExitedWith(0));
         EXPECT_TRUE(result.out.starts_with("Usage: nametables-list [OPTION]... [PATH]...\n"))
             << result.out;
-        for (const char* option : {"--mask=MASK", "--output=FILE", "--help", "--version"}) {
+        for (const char* option :
+             {"--mask=MASK", "--output=FILE", "--help", "--version", "--recursive",
+              "--format=FORMAT", "--full-path", "--files0-from=F", "--show-control-chars"}) {
             EXPECT_NE(result.out.find(option), std::string::npos) << option;
         }
         EXPECT_EQ(result.err, "");

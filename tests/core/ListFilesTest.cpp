@@ -88,6 +88,25 @@ TEST_F(ListFilesTest, ListsSubdirectoriesAndLinksToThem) {
     EXPECT_THAT(ListSubdirectories(dir_.Path()), ElementsAre("alpha.d", "sub", "sublink", "Zed"));
 }
 
+// One pass gives what a walk down the tree needs: the same files, and the subdirectories
+// without the links to one; the directory is named by its device and inode.
+TEST_F(ListFilesTest, DirectoryLevelHasTheFilesAndTheSubdirectoriesThatAreNoLinks) {
+    for (const char* mask : {"*.*", "*.txt", "b*;C"}) {
+        SCOPED_TRACE(mask);
+        const DirectoryLevel level = ReadDirectoryLevel(dir_.Path(), mask, true);
+        EXPECT_EQ(level.files, ListFiles(dir_.Path(), mask));
+        EXPECT_THAT(level.subdirectories, ElementsAre("alpha.d", "sub", "Zed"));
+        struct stat info {};
+        ASSERT_EQ(::stat(dir_.Path().c_str(), &info), 0);
+        EXPECT_EQ(level.device, info.st_dev);
+        EXPECT_EQ(level.inode, info.st_ino);
+    }
+    // Reached through a link: followed when asked, refused otherwise.
+    EXPECT_THAT(ReadDirectoryLevel(dir_ / "sublink", "*", true).files, IsEmpty());
+    testing::ExpectError([&] { ReadDirectoryLevel(dir_ / "sublink", "*", false); },
+                         dir_ / "sublink", ErrorText(ENOTDIR));
+}
+
 TEST(ListFilesOrderTest, ManyNamesSharingLongPrefixesComeOutInNameOrder) {
     // Names that agree, apart from case, over their first 8 to 16 bytes and beyond, with
     // bytes above 0x7F on either side of the eighth byte.

@@ -385,7 +385,7 @@ TEST(Install, DesktopEntryIsValidAndNamesTheInstalledFiles) {
     EXPECT_EQ(validate.out + validate.err, "");
 
     const std::string text = ReadFileBytes(entry);
-    EXPECT_EQ(DesktopValue(text, "Exec"), "nametables");
+    EXPECT_EQ(DesktopValue(text, "Exec"), "nametables %f");
     EXPECT_EQ(DesktopValue(text, "Icon"), "nametables");
     EXPECT_EQ(std::filesystem::path(WindowFile).filename(), "nametables");
     EXPECT_EQ(std::filesystem::path(IconFile).stem(), "nametables");

@@ -15,6 +15,14 @@ int main(int argc, char** argv) {
     application.SetErrorReport([](const std::string& message) {
         ADD_FAILURE() << "unexpected error report: " << message;
     });
+    application.SetErrorQuestion([](const std::string& message, const std::string&) {
+        ADD_FAILURE() << "unexpected question after: " << message;
+        return false;
+    });
+    application.SetSaveFileDialog([](const std::string& proposed) {
+        ADD_FAILURE() << "unexpected file dialog proposing: " << proposed;
+        return std::string();
+    });
     const int status = RUN_ALL_TESTS();
     application.ReleaseMainForm();
     return status;

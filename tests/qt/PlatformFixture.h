@@ -49,6 +49,14 @@ protected:
         Application().SetErrorReport([](const std::string& message) {
             ADD_FAILURE() << "unexpected error report: " << message;
         });
+        Application().SetErrorQuestion([](const std::string& message, const std::string&) {
+            ADD_FAILURE() << "unexpected question after: " << message;
+            return false;
+        });
+        Application().SetSaveFileDialog([](const std::string& proposed) {
+            ADD_FAILURE() << "unexpected file dialog proposing: " << proposed;
+            return std::string();
+        });
         Application().SetVolumeFactory(MakeMountInfoVolumes);
         ASSERT_EQ(::chdir(previousDirectory_.c_str()), 0);
     }

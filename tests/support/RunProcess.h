@@ -22,6 +22,7 @@ namespace nametables::testing {
 // How a child process is started. Descriptors left at -1 are captured.
 struct ProcessSetup {
     std::string workingDirectory;  // empty: the test's own
+    int stdinFd = -1;              // -1: standard input from /dev/null
     int stdoutFd = -1;
     int stderrFd = -1;
     std::optional<mode_t> umask;           // the child's umask, when set
@@ -99,7 +100,7 @@ inline StartedProcess StartProcess(const std::string& program, const std::vector
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        const int input = ::open("/dev/null", O_RDONLY);
+        const int input = setup.stdinFd >= 0 ? setup.stdinFd : ::open("/dev/null", O_RDONLY);
         if (input < 0 || ::dup2(input, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) {
             ::_exit(126);
         }

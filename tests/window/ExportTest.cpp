@@ -1,11 +1,17 @@
 // "Export Contents To ASCII" writes the tables of every listed file into LIST.TXT.
+#include <QLabel>
+#include <QListView>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "RunProcess.h"
 #include "WindowFixture.h"
+#include "platform/core/Error.h"
 
 namespace nametables::testing {
 namespace {
@@ -46,6 +52,84 @@ std::vector<std::string> ShortNames() {
     return names;
 }
 
+using Columns = std::array<std::vector<std::string>, 4>;
+
+// What the window's widgets hold, as a frame painted now shows it.
+struct Frame {
+    int row = -1;  // the file list's selected row
+    std::string title;
+    std::string label;
+    Columns columns;
+    std::vector<QImage> pixels;  // the label and the four columns, drawn
+
+    bool operator==(const Frame& other) const {
+        return row == other.row && title == other.title && label == other.label &&
+               columns == other.columns;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Frame& frame) {
+    out << "{row " << frame.row << ", title \"" << frame.title << "\", label \"" << frame.label
+        << "\", columns";
+    for (const auto& column : frame.columns) {
+        out << " {";
+        for (const std::string& name : column) out << '"' << name << "\" ";
+        out << '}';
+    }
+    return out << '}';
+}
+
+std::vector<std::string> Shown(const TListBox& column) {
+    const QAbstractItemModel& model = *static_cast<QListView*>(column.Widget())->model();
+    std::vector<std::string> names;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        names.push_back(model.index(row, 0).data().toString().toStdString());
+    }
+    return names;
+}
+
+Frame FrameOf(TForm1& form) {
+    Frame frame;
+    const QModelIndexList rows =
+        static_cast<QListView*>(form.flb.Widget())->selectionModel()->selectedRows();
+    frame.row = rows.isEmpty() ? -1 : rows.front().row();
+    frame.title = form.Widget()->windowHandle()->title().toStdString();
+    frame.label = static_cast<QLabel*>(form.lbl.Widget())->text().toStdString();
+    frame.columns = {Shown(form.lb1), Shown(form.lb2), Shown(form.lb3), Shown(form.lb4)};
+    for (TControl* control :
+         std::initializer_list<TControl*>{&form.lbl, &form.lb1, &form.lb2, &form.lb3, &form.lb4}) {
+        frame.pixels.push_back(control->Widget()->grab().toImage());
+    }
+    return frame;
+}
+
+// What the accessors report.
+struct State {
+    int itemIndex = -1;
+    std::string fileName;
+    std::string caption;
+    std::string label;
+    Columns columns;
+
+    bool operator==(const State&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const State& state) {
+    return out << "{index " << state.itemIndex << ", " << state.fileName << ", caption \""
+               << state.caption << "\", label \"" << state.label << "\", "
+               << state.columns[0].size() << '/' << state.columns[1].size() << '/'
+               << state.columns[2].size() << '/' << state.columns[3].size() << " names}";
+}
+
+State StateOf(const TForm1& form) {
+    return {form.flb.ItemIndex(),
+            form.flb.FileName(),
+            form.Caption(),
+            form.lbl.Caption(),
+            {form.lb1.Items().Entries(), form.lb2.Items().Entries(), form.lb3.Items().Entries(),
+             form.lb4.Items().Entries()}};
+}
+
 class Export : public WindowTest {
 protected:
     // Every file of a walk lets events through, so a test can act there.
@@ -53,6 +137,18 @@ protected:
         form.SetExportClock([this] {
             ++clockReads;
             return std::chrono::steady_clock::time_point(std::chrono::seconds(clockReads));
+        });
+    }
+
+    // Records a frame at every yield of the walk that shows another file.
+    void FrameAtEveryYield(TForm1& form, std::vector<Frame>& frames) {
+        QTimer::singleShot(0, &timerOwner_, [this, &form, &frames] {
+            if (Application().InHandler() &&
+                (frames.empty() || frames.back().row != form.flb.ItemIndex())) {
+                frames.push_back(FrameOf(form));
+            }
+            if (!Application().InHandler() && !frames.empty()) return;  // the walk is over
+            FrameAtEveryYield(form, frames);
         });
     }
 
@@ -76,12 +172,27 @@ protected:
         Write("3-short.img", shortTable.String());
         WriteTables("4-two.img", {"E", "F"});
     }
+    // The tables of the mixed files as their columns show them.
+    static std::vector<Columns> MixedColumns() {
+        return {{Names("A"), Names("B"), Names("C"), Names("D")},
+                {},
+                {ShortNames()},
+                {Names("E"), Names("F")}};
+    }
     std::string MixedListing(bool withFourth = true) const {
         std::string expected =
             Record("1-four.img", {Names("A"), Names("B"), Names("C"), Names("D")}) +
             Record("2-none.img", {}) + Record("3-short.img", {ShortNames()});
         if (withFourth) expected += Record("4-two.img", {Names("E"), Names("F")});
         return expected;
+    }
+
+    // The controls as an export's lock leaves them, to draw a state as the walk draws it.
+    static void ExportLockedLook(TForm1& form, bool locked) {
+        for (TControl* control :
+             std::initializer_list<TControl*>{&form.dcb, &form.dlb, &form.flb, &form.Button2}) {
+            control->SetEnabled(!locked);
+        }
     }
 
     int clockReads = 0;
@@ -289,6 +400,55 @@ TEST_F(Export, CommandLineListerWritesTheSameListing) {
     EXPECT_EQ(lister.out, exported);
 }
 
+TEST_F(Export, ReturnOnTheFocusedButtonExportsAndTheFocusComesBack) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    form.Button2.Widget()->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        std::filesystem::remove(data + "/LIST.TXT");
+        QTest::keyClick(form.Button2.Widget(), key);
+        EXPECT_EQ(Listing(), MixedListing());
+        EXPECT_EQ(form.Widget()->focusWidget(), form.Button2.Widget());
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Export, EscapeStopsTheWalkAfterTheCurrentFileAndTheWindowStays) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    YieldAtEveryFile(form);
+    During(form, 1, [&] { QTest::keyClick(form.flb.Widget(), Qt::Key_Escape); });
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), MixedListing().substr(0, MixedListing().find("Content of  3-short")));
+    EXPECT_TRUE(form.Visible());
+    EXPECT_TRUE(form.Button2.Enabled());
+    EXPECT_EQ(form.flb.ItemIndex(), 1);
+    EXPECT_TRUE(errors.empty());
+
+    // The next export walks the whole list again.
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), MixedListing());
+}
+
+TEST_F(Export, CtrlQDuringTheWalkClosesAfterTheCurrentFile) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    YieldAtEveryFile(form);
+    During(form, 2, [&] { QTest::keyClick(form.lb1.Widget(), Qt::Key_Q, Qt::ControlModifier); });
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), MixedListing(false));
+    EXPECT_FALSE(form.Visible());
+    EXPECT_NE(ReadFileBytes(settings / "CONFIG.INI").find("FileName=" + data + "/3-short.img"),
+              std::string::npos);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Export, CtrlQClosesTheWindowAtOnceWhenNothingRuns) {
+    TForm1& form = Open(data);
+    QTest::keyClick(form.flb.Widget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form.Visible());
+}
+
 // A walk sets the caption for every file; the title bar, a message to the window system each
 // time it changes, follows it only when the walk lets events through and when it ends.
 TEST_F(Export, TitleBarFollowsTheCaptionOnlyWhenEventsAreLetThrough) {
@@ -326,6 +486,151 @@ TEST_F(Export, TitleBarFollowsTheCaptionOnlyWhenEventsAreLetThrough) {
         EXPECT_EQ(titles, std::vector<std::string>{"Content of  " + names[3]});
         EXPECT_TRUE(errors.empty());
     }
+}
+
+// A frame painted while the walk waits on a file shows that file selected and named in the
+// title, "Busy", and the tables of the file before it (those of the file it scans come
+// after the scan), drawn as the same state drawn outside any walk.
+TEST_F(Export, FramePaintedDuringTheWalkShowsTheFileBeingScanned) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    YieldAtEveryFile(form);
+    std::vector<Frame> frames;
+    FrameAtEveryYield(form, frames);
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), MixedListing());
+    const char* files[] = {"1-four.img", "2-none.img", "3-short.img", "4-two.img"};
+    const std::vector<Columns> tables = MixedColumns();
+    ASSERT_EQ(frames.size(), 4u);
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(files[row]);
+        const Frame& frame = frames[static_cast<std::size_t>(row)];
+        EXPECT_EQ(frame, (Frame{row,
+                                std::string("Content of  ") + files[row],
+                                "Busy",
+                                tables[static_cast<std::size_t>(row == 0 ? 0 : row - 1)],
+                                {}}));
+
+        // The same state set outside a handler, where every change shows at once.
+        ExportLockedLook(form, true);
+        form.flb.SetItemIndex(row);
+        form.SetCaption(std::string("Content of  ") + files[row]);
+        form.lbl.SetCaption("Busy");
+        const Columns& before = tables[static_cast<std::size_t>(row == 0 ? 0 : row - 1)];
+        TListBox* columns[] = {&form.lb1, &form.lb2, &form.lb3, &form.lb4};
+        for (std::size_t k = 0; k < 4; ++k) columns[k]->Items().Assign(before[k]);
+        const Frame direct = FrameOf(form);
+        ExportLockedLook(form, false);
+        EXPECT_EQ(frame, direct);
+        ASSERT_EQ(frame.pixels.size(), direct.pixels.size());
+        for (std::size_t k = 0; k < frame.pixels.size(); ++k) {
+            EXPECT_TRUE(frame.pixels[k] == direct.pixels[k]) << "control " << k << " drawn apart";
+        }
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+// Without a yield between them, every file's state is reported by the accessors when the
+// next one starts, while the columns' views are refilled only at the yields and the end.
+TEST_F(Export, AccessorsFollowEveryFileWhileTheWidgetsWaitForAYield) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    std::vector<State> atScan;  // when the walk asks whether to yield, before each scan
+    form.SetExportClock([&] {
+        atScan.push_back(StateOf(form));
+        return std::chrono::steady_clock::time_point{};  // only the first file yields
+    });
+    QSignalSpy resets(static_cast<QListView*>(form.lb1.Widget())->model(),
+                      &QAbstractItemModel::modelReset);
+    Click(form.Button2);
+    EXPECT_EQ(Listing(), MixedListing());
+
+    const char* files[] = {"1-four.img", "2-none.img", "3-short.img", "4-two.img"};
+    const std::vector<Columns> tables = MixedColumns();
+    std::vector<State> expected;
+    for (int row = 0; row < 4; ++row) {
+        expected.push_back({row, data + "/" + files[row], std::string("Content of  ") + files[row],
+                            "Busy", tables[static_cast<std::size_t>(row == 0 ? 0 : row - 1)]});
+    }
+    EXPECT_EQ(atScan, expected);
+    EXPECT_EQ(StateOf(form),
+              (State{3, data + "/4-two.img", "Content of  4-two.img", "", tables[3]}));
+    // Flushed at the end: what the window shows is what the accessors report.
+    EXPECT_EQ(FrameOf(form), (Frame{3, "Content of  4-two.img", "", tables[3], {}}));
+    EXPECT_LE(resets.count(), 2);  // the first file's yield and the end, not once a file
+    EXPECT_TRUE(errors.empty());
+}
+
+// A file that cannot be scanned ends the walk; the window shows where it stopped (that file,
+// no tables, no "Busy") before the error is reported.
+TEST_F(Export, ErrorDuringTheWalkIsReportedOverTheWindowAsItStopped) {
+    WriteMixedFiles();
+    TForm1& form = Open(data);
+    std::filesystem::remove(data + "/3-short.img");
+    std::filesystem::create_directory(data + "/3-short.img");
+    form.SetExportClock([] { return std::chrono::steady_clock::time_point{}; });
+    std::vector<Frame> atReport;
+    onReport = [&] { atReport.push_back(FrameOf(form)); };
+
+    Click(form.Button2);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], data + "/3-short.img: Is a directory");
+    const Frame stopped{2, "Content of  3-short.img", "", {}, {}};
+    EXPECT_EQ(atReport, std::vector<Frame>{stopped});
+    EXPECT_EQ(FrameOf(form), stopped);
+    EXPECT_EQ(StateOf(form), (State{2, data + "/3-short.img", "Content of  3-short.img", "", {}}));
+}
+
+// Where LIST.TXT cannot be created for want of rights, the error offers another place.
+TEST_F(Export, ListingThatMayNotBeWrittenThereCanBeSavedElsewhere) {
+    WriteMixedFiles();
+    const std::string home = root.MakeDir("home");
+    const char* previousHome = std::getenv("HOME");
+    const std::string savedHome = previousHome != nullptr ? previousHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    struct Case {
+        int errnum;
+        bool saveElsewhere;
+        std::string chosen;  // what the file dialog returns: "" is a cancel
+    };
+    for (const Case& c : {
+             Case{EROFS, true, home + "/LIST.TXT"},
+             Case{EACCES, true, root / "chosen.txt"},
+             Case{EPERM, true, ""},
+             Case{EROFS, false, "unused"},
+         }) {
+        SCOPED_TRACE(ErrorText(c.errnum) + (c.saveElsewhere ? ", saved to " + c.chosen : ", no"));
+        std::filesystem::remove(home + "/LIST.TXT");
+        std::filesystem::remove(root / "chosen.txt");
+        std::vector<std::string> asked, proposed;
+        Application().SetErrorQuestion([&](const std::string& message, const std::string&) {
+            asked.push_back(message);
+            return c.saveElsewhere;
+        });
+        Application().SetSaveFileDialog([&](const std::string& path) {
+            proposed.push_back(path);
+            return c.chosen;
+        });
+        ASSERT_EQ(::chdir(data.c_str()), 0);
+        TForm1Options options;
+        options.settingsPath = settings / "CONFIG.INI";
+        options.listingFaults.createErrnum = c.errnum;
+        TForm1& form = *Application().CreateForm<TForm1>(options);
+
+        Click(form.Button2);
+        EXPECT_EQ(asked, std::vector<std::string>{data + "/LIST.TXT: " + ErrorText(c.errnum)});
+        const std::vector<std::string> proposal{home + "/LIST.TXT"};
+        EXPECT_EQ(proposed, c.saveElsewhere ? proposal : std::vector<std::string>());
+        EXPECT_TRUE(errors.empty());
+        EXPECT_FALSE(std::filesystem::exists(data + "/LIST.TXT"));
+        if (c.saveElsewhere && !c.chosen.empty()) {
+            EXPECT_EQ(ReadFileBytes(c.chosen), MixedListing());
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(home + "/LIST.TXT")) << "nothing is written";
+            EXPECT_EQ(form.flb.ItemIndex(), 0) << "nothing is walked";
+        }
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
 }
 
 }  // namespace

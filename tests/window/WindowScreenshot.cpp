@@ -1,5 +1,7 @@
 // Renders the window with a file's four tables shown into a PNG, as a user would see it:
-//   window_screenshot OUTPUT.png
+//   window_screenshot OUTPUT.png [--control-bytes]
+// With --control-bytes the file shown and its names hold control bytes, drawn as their
+// control pictures.
 #include <unistd.h>
 
 #include <QApplication>
@@ -35,8 +37,9 @@ void AddTable(ByteBuilder& bytes, std::initializer_list<const char*> words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: window_screenshot OUTPUT.png\n");
+    const bool controlBytes = argc == 3 && std::string(argv[2]) == "--control-bytes";
+    if (argc != 2 && !controlBytes) {
+        std::fprintf(stderr, "usage: window_screenshot OUTPUT.png [--control-bytes]\n");
         return 2;
     }
     const std::string output = argv[1];
@@ -64,6 +67,13 @@ int main(int argc, char** argv) {
     AddTable(bytes, {"KICK", "SNARE", "HAT", "OPENHAT", "TOM 1", "TOM 2", "CRASH", "RIDE", "CLAP",
                      "RIM", "COWBELL", "SHAKER"});
     AddTable(bytes, {"USER 01", "USER 02", "USER 03", "USER 04"});
+    if (controlBytes) {
+        ByteBuilder odd;
+        odd.Filler(32);
+        AddTable(odd, {"BELL\x07", "\x1b[2J", "TAB\tTAB", "NUL\x7f", "\x02\x03\x04\x05\x06",
+                       "CR\rLF\n", "PLAIN"});
+        home.Write("tables/0\x1b odd\t.img", odd.Data());
+    }
     home.Write("tables/bank01.img", bytes.Data());
     home.Write("tables/bank02.img", std::string(100, '.'));
     home.Write("tables/drums.dat", std::string(100, '.'));

@@ -1,0 +1,97 @@
+#include "cli/Operands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+namespace nametables {
+
+namespace {
+
+Operand OperandFor(std::string path) {
+    Operand operand;
+    if (path.find('\0') != std::string::npos) {
+        // The system would read the path only up to its NUL: another file than the one named.
+        operand.refusal = Error(path, "a path cannot hold a NUL byte");
+    }
+    operand.path = std::move(path);
+    return operand;
+}
+
+// Reads everything from `fd`. Returns 0 or the errno of the failure.
+int ReadAll(int fd, std::string& text) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0) return 0;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
+std::vector<Operand> OperandsOf(const std::vector<std::string>& paths) {
+    std::vector<Operand> operands;
+    if (paths.empty()) {
+        Operand current;
+        current.path = ".";
+        current.implicitCurrentDirectory = true;
+        operands.push_back(std::move(current));
+        return operands;
+    }
+    operands.reserve(paths.size());
+    for (const std::string& path : paths) operands.push_back(OperandFor(path));
+    return operands;
+}
+
+std::vector<Operand> ReadFiles0From(const std::string& file) {
+    std::string text;
+    if (file == "-") {
+        if (const int failure = ReadAll(STDIN_FILENO, text)) throw Error(file, failure);
+    } else {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) throw Error(file, errno);
+        const int failure = ReadAll(fd, text);
+        ::close(fd);
+        if (failure != 0) throw Error(file, failure);
+    }
+
+    std::vector<Operand> operands;
+    std::size_t start = 0;
+    std::size_t number = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\0', start);
+        if (end == std::string::npos) end = text.size();
+        ++number;
+        Operand operand;
+        operand.path = text.substr(start, end - start);
+        if (operand.path.empty()) {
+            operand.refusal = Error(file, "name " + std::to_string(number) + " is empty");
+        }
+        operands.push_back(std::move(operand));
+        start = end + 1;
+    }
+    return operands;
+}
+
+void RefuseOutputAmongOperands(const std::string& output, const std::vector<Operand>& operands) {
+    struct stat out {};
+    if (::stat(output.c_str(), &out) != 0) return;  // nothing there yet, or reported later
+    for (const Operand& operand : operands) {
+        if (operand.refusal) continue;
+        struct stat in {};
+        if (::stat(operand.path.c_str(), &in) != 0 || S_ISDIR(in.st_mode)) continue;
+        if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+            throw Error(operand.path, "input file is output file");
+        }
+    }
+}
+
+}  // namespace nametables

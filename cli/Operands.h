@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Error.h"
+
+namespace nametables {
+
+// A path the run is asked to list, from the command line or from --files0-from.
+struct Operand {
+    std::string path;
+    // The current directory when no path is given: read as ".", while the paths below it
+    // are written without a leading "./".
+    bool implicitCurrentDirectory = false;
+    // A name that cannot be a path (empty, or holding a NUL byte): reported in its turn,
+    // nothing listed for it.
+    std::optional<Error> refusal;
+};
+
+// The operands of the command line's paths, in order; no path gives the current directory.
+std::vector<Operand> OperandsOf(const std::vector<std::string>& paths);
+
+// The operands named in `file` ("-": standard input), each name ended by a NUL byte, as
+// "find -print0" writes them (the last may lack its NUL). No name gives no operand; an
+// empty name is refused ("'F': name N is empty"). Raises Error naming `file` when it
+// cannot be read.
+std::vector<Operand> ReadFiles0From(const std::string& file);
+
+// Refuses to write the listing over one of its inputs: raises Error naming the operand
+// ("input file is output file") when `output`, links followed, is the same file (device
+// and inode) as an operand that is not a directory. Files found inside a directory are not
+// checked: replacing DIR/LIST.TXT is how a listing of DIR is refreshed. Nothing is opened;
+// a path that cannot be looked up is left for the listing to report.
+void RefuseOutputAmongOperands(const std::string& output, const std::vector<Operand>& operands);
+
+}  // namespace nametables

@@ -1,0 +1,62 @@
+#include "listing/CsvRecords.h"
+
+namespace nametables {
+
+namespace {
+
+constexpr std::string_view LineEnd = "\r\n";
+constexpr char Letters[4] = {'A', 'B', 'C', 'D'};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool NeedsQuotes(std::string_view field) {
+    if (field.empty()) return false;
+    if (IsBlank(field.front()) || IsBlank(field.back())) return true;
+    return field.find_first_of(",\"\r\n") != std::string_view::npos;
+}
+
+void PutField(std::string& out, std::string_view field) {
+    if (!NeedsQuotes(field)) {
+        out.append(field);
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+}  // namespace
+
+void WriteCsvRecord(std::string& out, std::string_view path, const ListingColumns& columns) {
+    // The path starts every row of the file: quote it once.
+    std::string start;
+    PutField(start, path);
+    start += ',';
+
+    bool anyTable = false;
+    for (std::size_t system = 0; system < columns.size(); ++system) {
+        const auto& entries = columns[system];
+        if (entries.empty()) continue;
+        anyTable = true;
+        for (std::size_t slot = 1; slot <= entries.size(); ++slot) {
+            out += start;
+            out += Letters[system];
+            out += ',';
+            if (slot >= 10) out += static_cast<char>('0' + slot / 10);
+            out += static_cast<char>('0' + slot % 10);
+            out += ',';
+            PutField(out, entries[slot - 1]);
+            out += LineEnd;
+        }
+    }
+    if (!anyTable) {
+        out += start;
+        out += ",,";
+        out += LineEnd;
+    }
+}
+
+}  // namespace nametables

@@ -1,0 +1,167 @@
+#include "listing/JsonLinesRecords.h"
+
+#include <cstdint>
+
+namespace nametables {
+
+namespace {
+
+constexpr std::string_view Replacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr char Hex[] = "0123456789abcdef";
+
+// The length of the valid UTF-8 sequence at bytes[at], or 0 when the byte there starts
+// none (a stray continuation byte, a sequence cut short, an overlong form, a surrogate, a
+// code point past U+10FFFF).
+std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t at) {
+    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[at + k]); };
+    const std::size_t left = bytes.size() - at;
+    const std::uint8_t lead = byte(0);
+    if (lead < 0x80) return 1;
+    // The range the second byte must fall in; the bytes after it are 0x80..0xBF.
+    std::size_t length = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong form
+        if (lead == 0xED) high = 0x9F;  // no surrogate
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;   // no overlong form
+        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (left < length) return 0;
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+    }
+    return length;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = Utf8SequenceAt(bytes, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
+void PutEscape(std::string& out, unsigned value) {
+    out += "\\u00";
+    out += Hex[value >> 4];
+    out += Hex[value & 0xF];
+}
+
+void PutBase64(std::string& out, std::string_view bytes) {
+    constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::size_t at = 0;
+    for (; at + 3 <= bytes.size(); at += 3) {
+        const std::uint32_t group = static_cast<std::uint8_t>(bytes[at]) << 16 |
+                                    static_cast<std::uint8_t>(bytes[at + 1]) << 8 |
+                                    static_cast<std::uint8_t>(bytes[at + 2]);
+        out += Alphabet[group >> 18];
+        out += Alphabet[(group >> 12) & 63];
+        out += Alphabet[(group >> 6) & 63];
+        out += Alphabet[group & 63];
+    }
+    const std::size_t left = bytes.size() - at;
+    if (left == 0) return;
+    std::uint32_t group = static_cast<std::uint8_t>(bytes[at]) << 16;
+    if (left == 2) group |= static_cast<std::uint8_t>(bytes[at + 1]) << 8;
+    out += Alphabet[group >> 18];
+    out += Alphabet[(group >> 12) & 63];
+    out += left == 2 ? Alphabet[(group >> 6) & 63] : '=';
+    out += '=';
+}
+
+void PutPath(std::string& out, std::string_view path) {
+    out += "{\"path\": ";
+    PutJsonString(out, path);
+    if (!IsValidUtf8(path)) {
+        out += ", \"path_base64\": \"";
+        PutBase64(out, path);
+        out += '"';
+    }
+}
+
+}  // namespace
+
+void PutJsonString(std::string& out, std::string_view bytes) {
+    out += '"';
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<std::uint8_t>(bytes[at]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            if (byte == '"' || byte == '\\') out += '\\';
+            out += static_cast<char>(byte);
+            ++at;
+            continue;
+        }
+        if (byte < 0x80) {  // a control character
+            switch (byte) {
+                case '\b':
+                    out += "\\b";
+                    break;
+                case '\f':
+                    out += "\\f";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                default:
+                    PutEscape(out, byte);
+            }
+            ++at;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceAt(bytes, at);
+        if (length == 0) {
+            out += Replacement;
+            ++at;
+        } else if (length == 2 && byte == 0xC2 && static_cast<std::uint8_t>(bytes[at + 1]) < 0xA0) {
+            PutEscape(out, static_cast<std::uint8_t>(bytes[at + 1]));  // a C1 control
+            at += 2;
+        } else {
+            out.append(bytes.substr(at, length));
+            at += length;
+        }
+    }
+    out += '"';
+}
+
+void WriteJsonLinesRecord(std::string& out, std::string_view path, const ListingColumns& columns) {
+    PutPath(out, path);
+    out += ", \"tables\": [";
+    bool firstTable = true;
+    for (const auto& entries : columns) {
+        if (entries.empty()) continue;
+        if (!firstTable) out += ", ";
+        firstTable = false;
+        out += '[';
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (k > 0) out += ", ";
+            PutJsonString(out, entries[k]);
+        }
+        out += ']';
+    }
+    out += "]}\n";
+}
+
+void WriteJsonLinesFailure(std::string& out, std::string_view path, std::string_view reason) {
+    PutPath(out, path);
+    out += ", \"error\": ";
+    PutJsonString(out, reason);
+    out += "}\n";
+}
+
+}  // namespace nametables

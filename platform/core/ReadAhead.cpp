@@ -1,0 +1,104 @@
+#include "platform/core/ReadAhead.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace nametables {
+
+struct ReadAhead::Shared {
+    Shared(std::vector<std::string> files, std::size_t bytes, Touch toucher)
+        : paths(std::move(files)), window(bytes), touch(std::move(toucher)) {}
+
+    const std::vector<std::string> paths;
+    const std::size_t window;
+    const Touch touch;
+
+    std::mutex mutex;
+    std::condition_variable moved;  // the walk moved on, or the walk ended
+    std::size_t next = 0;           // the next file to ask for
+    std::size_t reached = 0;        // the walk's place
+    bool ended = false;
+
+    // The next file to ask for, once it is no more than Ahead past the walk; none when the
+    // walk ended or every file was asked for.
+    bool Take(std::size_t& index) {
+        std::unique_lock lock(mutex);
+        moved.wait(lock, [&] { return ended || next >= paths.size() || next <= reached + Ahead; });
+        if (next <= reached) next = reached + 1;  // the walk read those already
+        if (ended || next >= paths.size()) return false;
+        index = next++;
+        return true;
+    }
+};
+
+void ReadAhead::AskForWindow(const std::string& path, std::size_t window) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        ::posix_fadvise(fd, 0, static_cast<off_t>(window), POSIX_FADV_WILLNEED);
+    }
+    ::close(fd);
+}
+
+ReadAhead::ReadAhead(std::vector<std::string> paths, std::size_t window, Touch touch)
+    : shared_(std::make_shared<Shared>(std::move(paths), window, std::move(touch))) {}
+
+ReadAhead::~ReadAhead() {
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->ended = true;
+    }
+    shared_->moved.notify_all();
+}
+
+void ReadAhead::Reached(std::size_t index, std::chrono::steady_clock::duration took) {
+    if (!started_) {
+        if (took >= SlowRead && ++slowReads_ >= SlowReadsToStart) Start(index + 1);
+        return;
+    }
+    {
+        const std::lock_guard lock(shared_->mutex);
+        if (index <= shared_->reached) return;
+        const bool wasHeld = shared_->next > shared_->reached + Ahead;
+        shared_->reached = index;
+        if (!wasHeld) return;
+    }
+    shared_->moved.notify_all();
+}
+
+void ReadAhead::Start(std::size_t from) {
+    started_ = true;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->next = from;
+        shared_->reached = from == 0 ? 0 : from - 1;
+    }
+    // The threads inherit a mask that blocks every signal, so that a signal is always handled
+    // by the thread that runs the program's clean-up.
+    sigset_t all, previous;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    try {
+        for (std::size_t t = 0; t < Threads; ++t) {
+            std::thread([shared = shared_] {
+                std::size_t index = 0;
+                while (shared->Take(index)) shared->touch(shared->paths[index], shared->window);
+            }).detach();
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads, or none: the walk reads as it would without them.
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+}  // namespace nametables

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nametables {
+
+// Asks the kernel for the first bytes of the files a walk will read next, so that a walk over
+// a cold disk, a USB stick or a network share has many reads in flight while it still reads
+// and writes its files one at a time, in order.
+//
+// The walk tells where it is and how long its own read took. Nothing runs until reads show
+// that the walk waits on the storage (a cached walk pays only the timing); then a few threads
+// touch the next files exactly as the scanner opens them (stat first, regular files only,
+// O_NONBLOCK, fstat) and ask for `window` bytes from the start with
+// posix_fadvise(POSIX_FADV_WILLNEED), never more than `Ahead` files past the walk.
+//
+// The threads block every signal and hold no lock while they touch a file. Destroying the
+// object never waits for them: a thread stuck in a mount that does not answer is left to
+// finish on its own, and it touches nothing but the state it shares with its siblings.
+class ReadAhead {
+public:
+    // How many files past the walk are asked for at most. A deep queue keeps the storage
+    // busy; the walk overtaking the requests would read whole files itself.
+    static constexpr std::size_t Ahead = 1024;
+    // How many threads touch files: the requests they make do not wait for the data, so a
+    // few keep the queue full without taking the processor from the walk.
+    static constexpr std::size_t Threads = 4;
+    // A read that takes this long came from the storage, not from the page cache.
+    static constexpr std::chrono::microseconds SlowRead{200};
+    // How many slow reads start the threads.
+    static constexpr int SlowReadsToStart = 3;
+
+    // How a file is asked for; tests replace it to see which files are asked for.
+    using Touch = std::function<void(const std::string& path, std::size_t window)>;
+
+    ReadAhead(std::vector<std::string> paths, std::size_t window, Touch touch = AskForWindow);
+    ~ReadAhead();
+
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The walk has read paths[index], which took `took`. Starts the threads once enough
+    // reads were slow, and lets them move on past `index`.
+    void Reached(std::size_t index, std::chrono::steady_clock::duration took);
+
+    // Touches the file at `path` as the scanner opens it and asks for its first `window`
+    // bytes. Never blocks on a FIFO or a device: only a regular file is opened.
+    static void AskForWindow(const std::string& path, std::size_t window);
+
+    // Whether the threads were started.
+    bool Started() const noexcept { return started_; }
+
+private:
+    struct Shared;
+    void Start(std::size_t from);
+
+    std::shared_ptr<Shared> shared_;
+    int slowReads_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace nametables

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAbstractItemView;
+
+namespace nametables {
+
+// Something a list offers to copy: a menu entry and the bytes it copies (none: the entry
+// is shown disabled, as "Copy Name" with nothing selected).
+struct CopyChoice {
+    std::string label;
+    std::optional<std::string> bytes;
+};
+
+// Gives a list view Ctrl+C, which copies the first choice, and a context menu of all the
+// choices. The choices are asked for when the key or the menu comes, for a row: the one
+// under the pointer that opened the menu, else the selected one (-1: none).
+class CopyMenu : public QObject {
+public:
+    using Choices = std::function<std::vector<CopyChoice>(int row)>;
+
+    CopyMenu(QAbstractItemView& view, Choices choices);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int SelectedRow() const;
+    void ShowMenu(int row, const QPoint& globalPosition);
+
+    QAbstractItemView& view_;
+    Choices choices_;
+};
+
+}  // namespace nametables
