@@ -15,9 +15,7 @@
 // Prints the medians; the line before the last is the ratio c/d, the last the ratio a/b.
 //
 // Usage: bench_list (no arguments)
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -28,34 +26,12 @@
 #include "BenchSupport.h"
 #include "TempDir.h"
 
-extern char** environ;
-
 namespace nametables::bench {
 namespace {
 
 using testing::TempDir;
 
 constexpr int Rounds = 9;
-
-// Runs the program to its end; the wall-clock seconds from spawn to wait.
-double RunSeconds(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    const Clock::time_point start = Clock::now();
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        Fail("cannot start " + command[0]);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const double seconds = Seconds(Clock::now() - start);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        Fail(command[0] + " failed (status " + std::to_string(status) + ")");
-    }
-    return seconds;
-}
 
 std::uint64_t FileSizeOf(const std::string& path) {
     struct stat info {};
@@ -73,22 +49,22 @@ struct Measured {
 // many bytes, in alternating rounds.
 Measured Measure(const std::vector<std::string>& listerArgs, const std::string& input,
                  const std::string& listing, const std::string& floorListing) {
-    RunSeconds(listerArgs);  // also warms the caches
+    RunProcessSeconds(listerArgs);  // also warms the caches
     Measured measured;
     measured.size = FileSizeOf(listing);
     const std::vector<std::string> floor = {NAMETABLES_FLOOR_EXE, input, floorListing,
                                             std::to_string(measured.size)};
-    RunSeconds(floor);
+    RunProcessSeconds(floor);
 
     std::vector<double> listerTimes, floorTimes;
     for (int round = 0; round < Rounds; ++round) {
         // Alternate the order so neither side always runs on the other's leftovers.
         if (round % 2 == 0) {
-            listerTimes.push_back(RunSeconds(listerArgs));
-            floorTimes.push_back(RunSeconds(floor));
+            listerTimes.push_back(RunProcessSeconds(listerArgs));
+            floorTimes.push_back(RunProcessSeconds(floor));
         } else {
-            floorTimes.push_back(RunSeconds(floor));
-            listerTimes.push_back(RunSeconds(listerArgs));
+            floorTimes.push_back(RunProcessSeconds(floor));
+            listerTimes.push_back(RunProcessSeconds(listerArgs));
         }
     }
     measured.lister = Median(listerTimes);

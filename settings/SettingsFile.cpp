@@ -1,6 +1,5 @@
 #include "settings/SettingsFile.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/Paths.h"
+#include "platform/core/StartDirectory.h"
 
 namespace nametables {
 
@@ -63,22 +63,6 @@ std::string ReadExecutablePath() {
     }
 }
 
-std::string HomeFromPasswordDatabase() {
-    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
-    for (;;) {
-        struct passwd entry {};
-        struct passwd* found = nullptr;
-        const int result = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
-        if (result == ERANGE) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (result != 0 || found == nullptr || found->pw_dir == nullptr) return {};
-        return found->pw_dir;
-    }
-}
-
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -109,8 +93,7 @@ SettingsPlaceInputs CurrentSettingsPlaceInputs() {
     SettingsPlaceInputs inputs;
     inputs.executablePath = ReadExecutablePath();
     inputs.xdgConfigHome = Environment("XDG_CONFIG_HOME");
-    inputs.home = Environment("HOME");
-    if (inputs.home.empty()) inputs.home = HomeFromPasswordDatabase();
+    inputs.home = HomeDirectory();
     return inputs;
 }
 
