@@ -640,17 +640,6 @@ TEST_F(BrowseErrors, ErrorInAChainedHandlerEndsTheChainAndIsReportedOnce) {
     }
 }
 
-// Drives that come and go: the list the test holds is the one the panel reads.
-class ChangingVolumes : public VolumeSource {
-public:
-    explicit ChangingVolumes(std::shared_ptr<std::vector<std::string>> drives)
-        : drives_(std::move(drives)) {}
-    std::vector<std::string> Drives() override { return *drives_; }
-
-private:
-    std::shared_ptr<std::vector<std::string>> drives_;
-};
-
 using BrowseDrives = PlatformTest;
 
 TEST_F(BrowseDrives, ListIsReadAgainWhenTheSelectorOpens) {

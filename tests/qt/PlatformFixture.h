@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "platform/core/Volumes.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Form.h"
 
@@ -31,6 +32,17 @@ inline void ClickRow(QAbstractItemView& view, int row) {
 // A test of the platform layer: its form is created in a directory the test chooses (the
 // browse controls start in the process's current directory), over drives the test feeds,
 // with errors recorded instead of shown. The process's directory is restored afterwards.
+// Drives that come and go: the list the test holds is the one the panel reads.
+class ChangingVolumes : public VolumeSource {
+public:
+    explicit ChangingVolumes(std::shared_ptr<std::vector<std::string>> drives)
+        : drives_(std::move(drives)) {}
+    std::vector<std::string> Drives() override { return *drives_; }
+
+private:
+    std::shared_ptr<std::vector<std::string>> drives_;
+};
+
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {

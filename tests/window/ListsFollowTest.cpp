@@ -165,17 +165,6 @@ TEST_F(ListsFollow, ShownDirectoryGoneEmptiesBothListsUntilF5Reports) {
     EXPECT_TRUE(errors.empty());
 }
 
-// Drives that come and go: the list the test holds is the one the panel reads.
-class ChangingVolumes : public VolumeSource {
-public:
-    explicit ChangingVolumes(std::shared_ptr<std::vector<std::string>> drives)
-        : drives_(std::move(drives)) {}
-    std::vector<std::string> Drives() override { return *drives_; }
-
-private:
-    std::shared_ptr<std::vector<std::string>> drives_;
-};
-
 TEST_F(ListsFollow, DriveListFollowsMountsKeepingTheDriveUnlessItsMountGoes) {
     const std::string stick = root.MakeDir("stick");
     const std::string other = root.MakeDir("other");
