@@ -11,7 +11,7 @@
 
 namespace nametables {
 
-TFileStream::TFileStream(std::string path) : path_(std::move(path)) {
+TFileStream::TFileStream(const std::string& path) : path_(path) {
     struct stat info {};
     fd_ = OpenRegularFile(path_, O_RDONLY, info);
     size_ = static_cast<std::uint64_t>(info.st_size);

@@ -13,7 +13,10 @@ namespace nametables {
 // on where the last one ended.
 class TFileStream {
 public:
-    explicit TFileStream(std::string path);
+    // The stream names `path` in its errors without copying it (a scan opens thousands of
+    // files), so the caller's string must outlive the stream; a temporary is refused.
+    explicit TFileStream(const std::string& path);
+    explicit TFileStream(std::string&&) = delete;
     ~TFileStream();
 
     TFileStream(const TFileStream&) = delete;
@@ -27,7 +30,7 @@ public:
     std::size_t Read(void* buffer, std::size_t count);
 
 private:
-    std::string path_;
+    const std::string& path_;
     int fd_ = -1;
     std::uint64_t size_ = 0;      // from fstat at open
     std::uint64_t position_ = 0;  // where the next Read starts
