@@ -1,5 +1,7 @@
 #include "platform/qt/ListView.h"
 
+#include "platform/qt/PlainItemDelegate.h"
+
 namespace nametables {
 
 ListView::ListView(QWidget* parent) : QListView(parent) {
@@ -8,6 +10,7 @@ ListView::ListView(QWidget* parent) : QListView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideRight);
+    setItemDelegate(new PlainItemDelegate(this));
 }
 
 }  // namespace nametables
