@@ -63,7 +63,8 @@ ReadAhead::~ReadAhead() {
 
 void ReadAhead::Reached(std::size_t index, std::chrono::steady_clock::duration took) {
     if (!started_) {
-        if (took >= SlowRead && ++slowReads_ >= SlowReadsToStart) Start(index + 1);
+        slowReadsInARow_ = took >= SlowRead ? slowReadsInARow_ + 1 : 0;
+        if (slowReadsInARow_ >= SlowReadsToStart) Start(index + 1);
         return;
     }
     {

@@ -32,7 +32,9 @@ public:
     static constexpr std::size_t Threads = 4;
     // A read that takes this long came from the storage, not from the page cache.
     static constexpr std::chrono::microseconds SlowRead{200};
-    // How many slow reads start the threads.
+    // How many slow reads in a row start the threads. A read from the page cache that the
+    // scheduler happened to interrupt is slow too, but alone: over a walk of thousands of
+    // cached files a few such reads would start threads that only open every file twice.
     static constexpr int SlowReadsToStart = 3;
 
     // How a file is asked for; tests replace it to see which files are asked for.
@@ -45,7 +47,7 @@ public:
     ReadAhead& operator=(const ReadAhead&) = delete;
 
     // The walk has read paths[index], which took `took`. Starts the threads once enough
-    // reads were slow, and lets them move on past `index`.
+    // reads in a row were slow, and lets them move on past `index`.
     void Reached(std::size_t index, std::chrono::steady_clock::duration took);
 
     // Touches the file at `path` as the scanner opens it and asks for its first `window`
@@ -60,7 +62,7 @@ private:
     void Start(std::size_t from);
 
     std::shared_ptr<Shared> shared_;
-    int slowReads_ = 0;
+    int slowReadsInARow_ = 0;
     bool started_ = false;
 };
 

@@ -53,10 +53,15 @@ struct Recorder : std::enable_shared_from_this<Recorder> {
     }
 };
 
+// Cached reads, a few of them slowed down now and then (the scheduler ran something else
+// meanwhile), never start the threads.
 TEST(ReadAhead, CachedReadsStartNothing) {
     auto recorder = std::make_shared<Recorder>();
     ReadAhead readAhead(Names(100), 20003, recorder->Touch());
-    for (std::size_t i = 0; i < 100; ++i) readAhead.Reached(i, 10us);
+    for (std::size_t i = 0; i < 100; ++i) {
+        const bool interrupted = i % 10 == 0 || i % 10 == 1;  // up to two slow reads in a row
+        readAhead.Reached(i, interrupted ? std::chrono::microseconds(5000) : 10us);
+    }
     EXPECT_FALSE(readAhead.Started());
     std::lock_guard lock(recorder->mutex);
     EXPECT_TRUE(recorder->asked.empty());
