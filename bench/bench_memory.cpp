@@ -13,8 +13,6 @@
 // Usage: bench_memory [--files N]
 // Run at several N, the bytes per listed file show whether the window's memory grows
 // linearly. It runs itself as bench_memory --measure window|floor DIR N for each figure.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,7 +33,7 @@ namespace {
 using testing::TempDir;
 
 constexpr std::size_t DefaultFiles = 100000;
-constexpr int Rounds = 3;
+constexpr int Rounds = 9;
 
 struct Memory {
     long hwmKb = 0;  // VmHWM: the most resident memory the process has had
