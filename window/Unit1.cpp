@@ -160,7 +160,13 @@ std::optional<FileContents> TForm1::LoadContents(const std::string& path) {
     std::optional<FileContents> contents;
     try {
         // Paint "Busy" before the scan. An export lets events through only now and then.
-        if (!exporting_ || exportPacer_.Due()) Application().ProcessMessages();
+        if (!exporting_) {
+            Application().ProcessMessages();
+        } else if (exportPacer_.Due()) {
+            const auto before = Application().Yields().time;
+            Application().ProcessMessages();
+            exportPacer_.FrameTook(Application().Yields().time - before);
+        }
         contents = ScanListedFile(path);
     } catch (...) {
         for (TListBox* column : columns) column->Items().Clear();

@@ -65,9 +65,8 @@ bool DrawPlainRow(const QStyle& style, const QStyleOptionViewItem& option, QPain
                                                        ? QPalette::HighlightedText
                                                        : QPalette::Text));
         // Centred vertically in the row as the style centres it.
-        const QRect placed =
-            QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment,
-                                layout.boundingRect().size().toSize(), textRect);
+        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment,
+                                                 layout.boundingRect().size().toSize(), textRect);
         layout.draw(&painter, QPointF(textRect.x(), placed.top()));
     }
 

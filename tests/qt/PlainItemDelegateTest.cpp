@@ -47,9 +47,18 @@ protected:
         PlatformTest::SetUp();
         // Names that kern, blanks, the widest letters, control bytes drawn as pictures,
         // Latin-1 letters, an empty name.
-        column_ = {"AVATAR  ", "To Ty Wa", "        ", "WWWWWWWW", "a\x01\x1f\x7f" "b",
-                   "\xe9t\xe9 \xfc\xdf", "",         " lead",   "iiiiiiii"};
-        while (column_.size() < NamesPerColumn) column_.push_back("N" + std::to_string(column_.size()));
+        column_ = {"AVATAR  ",
+                   "To Ty Wa",
+                   "        ",
+                   "WWWWWWWW",
+                   "a\x01\x1f\x7f"
+                   "b",
+                   "\xe9t\xe9 \xfc\xdf",
+                   "",
+                   " lead",
+                   "iiiiiiii"};
+        while (column_.size() < NamesPerColumn)
+            column_.push_back("N" + std::to_string(column_.size()));
         // Long names the style elides, right-to-left and combined characters, pictures of
         // control bytes, a character from another font.
         root.MakeDir("files");
@@ -68,8 +77,8 @@ protected:
     // Checks both lists in the state `set` puts them in.
     void ExpectSameAsTheStyle(const char* state, const std::function<void(QListView&)>& set) {
         SCOPED_TRACE(state);
-        for (TControl* list : {static_cast<TControl*>(&form_->column),
-                               static_cast<TControl*>(&form_->flb)}) {
+        for (TControl* list :
+             {static_cast<TControl*>(&form_->column), static_cast<TControl*>(&form_->flb)}) {
             QListView& view = ListViewOf(*list);
             set(view);
             QCoreApplication::processEvents();
@@ -89,9 +98,8 @@ protected:
 
 TEST_F(PlainRows, EveryStateLooksAsTheStyleDrawsIt) {
     ExpectSameAsTheStyle("nothing selected", [](QListView& view) { view.clearSelection(); });
-    ExpectSameAsTheStyle("a row selected", [](QListView& view) {
-        view.setCurrentIndex(view.model()->index(1, 0));
-    });
+    ExpectSameAsTheStyle("a row selected",
+                         [](QListView& view) { view.setCurrentIndex(view.model()->index(1, 0)); });
     ExpectSameAsTheStyle("the view focused", [](QListView& view) {
         view.setCurrentIndex(view.model()->index(0, 0));
         view.setFocus();
