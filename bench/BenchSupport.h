@@ -1,6 +1,7 @@
-// What the benchmarks share: the corpus of data files, reads made the way the scanner makes
-// them, medians, wall-clock seconds and the error exit. No Qt, so that the scanner and
-// command-line benchmarks and list_floor can include it too.
+// What the benchmarks share: the corpus of data files, the directory of empty files, reads
+// made the way the scanner makes them, medians, wall-clock seconds, the --files option and
+// the error exit. No Qt, so that the scanner and command-line benchmarks and list_floor can
+// include it too.
 #pragma once
 
 #include <fcntl.h>
@@ -10,14 +11,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -56,6 +60,22 @@ int RunBenchmark(const char* name, Run run) {
 // The last line of every benchmark: "<benchmark>: ratio X (goal <= G)".
 inline void PrintRatio(double ratio, double goal) {
     std::printf("%s: ratio %.2f (goal <= %g)\n", BenchName, ratio, goal);
+}
+
+// The number of files given as "--files N" in `argv`, `defaultFiles` without it; lets a
+// benchmark be run at other sizes to show how its costs grow with the number of files.
+// Anything else on the command line prints the usage on stderr and ends the process with
+// status 2.
+inline std::size_t FilesOption(const char* name, int argc, char** argv, std::size_t defaultFiles) {
+    if (argc == 1) return defaultFiles;
+    if (argc == 3 && std::string_view(argv[1]) == "--files") {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long files = std::strtoull(argv[2], &end, 10);
+        if (argv[2][0] >= '1' && argv[2][0] <= '9' && *end == '\0' && errno == 0) return files;
+    }
+    std::fprintf(stderr, "usage: %s [--files N]  (N >= 1, %zu without it)\n", name, defaultFiles);
+    std::exit(2);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -174,6 +194,28 @@ inline Corpus MakeCorpus(const testing::TempDir& dir, std::size_t files = Corpus
         corpus.paths.push_back(dir.Write(name, bytes));
     }
     return corpus;
+}
+
+// Creates `files` empty files in `directory` with names of mixed case, digits and
+// extensions, so that a sort has to fold letters and look past the first bytes. Fixed seed:
+// every run makes the same names, and a smaller directory the first of a larger one's.
+inline void MakeBigDirectory(const std::string& directory, std::size_t files) {
+    static const char Letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-";
+    static const char* const Extensions[] = {".dat", ".DAT", ".bin", ".txt", ""};
+    std::mt19937 random(100000);
+    for (std::size_t i = 0; i < files; ++i) {
+        std::string name;
+        const std::size_t length = 3 + random() % 10;
+        for (std::size_t k = 0; k < length; ++k) name += Letters[random() % (sizeof Letters - 1)];
+        name += '_';
+        name += std::to_string(i);
+        name += Extensions[random() % 5];
+        const std::string path = directory + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) Fail("cannot create " + path + ": " + std::strerror(errno));
+        ::close(fd);
+    }
 }
 
 }  // namespace nametables::bench

@@ -2,25 +2,21 @@
 //
 // Opens the main window offscreen over a corpus made in a temporary directory and times,
 // in alternating rounds:
-//   (a) re-reading a directory of 100 000 files: from setting the file list's Directory
-//       (switching from an empty directory) until the setter has returned and the list has
-//       been laid out and its rows painted;
+//   (a) re-reading a directory of 100 000 empty files (N with --files N): from setting the
+//       file list's Directory (switching from an empty directory) until the setter has
+//       returned and the list has been laid out and its rows painted;
 //   (b) the floor: the Qt-free file list function over the same directory.
 // Then it times selecting a file with four tables (ItemIndex and the change handler), with
 // the time spent inside the application's ProcessMessages left out (TApplication::Yields).
 // Prints the medians and `select4: median N us`; the last line is the ratio a/b.
 //
-// Usage: bench_browse (no arguments)
-#include <fcntl.h>
-#include <unistd.h>
-
+// Usage: bench_browse [--files N]
+// Run at several N, (a) and (b) divided by N show how the re-read grows with the directory.
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QEvent>
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,32 +30,11 @@ namespace {
 
 using testing::TempDir;
 
-constexpr int BigDirectoryFiles = 100000;
+constexpr std::size_t BigDirectoryFiles = 100000;  // without --files
 constexpr int FourTableFiles = 8;
 constexpr int BrowseRounds = 11;
 constexpr int Selections = 2000;
 constexpr int MaxYields = 10;  // a paint that has not come by then is not coming
-
-// 100 000 empty files with names of mixed case, digits and extensions, so the sort has to
-// fold letters and look past the first bytes. Fixed seed: every run lists the same names.
-void MakeBigDirectory(const std::string& directory) {
-    static const char Letters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-";
-    static const char* const Extensions[] = {".dat", ".DAT", ".bin", ".txt", ""};
-    std::mt19937 random(100000);
-    for (int i = 0; i < BigDirectoryFiles; ++i) {
-        std::string name;
-        const std::size_t length = 3 + random() % 10;
-        for (std::size_t k = 0; k < length; ++k) name += Letters[random() % (sizeof Letters - 1)];
-        name += '_';
-        name += std::to_string(i);
-        name += Extensions[random() % 5];
-        const std::string path = directory + "/" + name;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) Fail("cannot create " + path + ": " + std::strerror(errno));
-        ::close(fd);
-    }
-}
 
 // Files of 64 KiB of random bytes in the subdirectory `four` of `root`, each with four full
 // tables of random capital letters in its first 20 KB. Returns the first name of each file's
@@ -121,8 +96,8 @@ struct Reread {
 
 // Sets the file list to `big` (it shows `empty` before) and lets events through until
 // rows of the new list have been painted.
-Reread TimeReread(TForm1& form, PaintProbe& probe, const std::string& empty,
-                  const std::string& big) {
+Reread TimeReread(TForm1& form, PaintProbe& probe, const std::string& empty, const std::string& big,
+                  std::size_t files) {
     form.flb.SetDirectory(empty);
     Settle();
     const long rowsBefore = probe.rowsPainted;
@@ -138,26 +113,28 @@ Reread TimeReread(TForm1& form, PaintProbe& probe, const std::string& empty,
     if (probe.rowsPainted == rowsBefore) {
         Fail("the file list was not painted after " + std::to_string(MaxYields) + " yields");
     }
-    if (form.flb.Items().Count() != BigDirectoryFiles) Fail("the file list misses files");
+    if (static_cast<std::size_t>(form.flb.Items().Count()) != files) {
+        Fail("the file list misses files");
+    }
     return {Seconds(end - start), yields, probe.viewportPaints - paintsBefore};
 }
 
-double TimeFloor(const std::string& big) {
+double TimeFloor(const std::string& big, std::size_t files) {
     const Clock::time_point start = Clock::now();
     const std::vector<std::string> names = ListFiles(big, "*.*");
     const Clock::time_point end = Clock::now();
-    if (names.size() != BigDirectoryFiles) Fail("ListFiles misses files");
+    if (names.size() != files) Fail("ListFiles misses files");
     return Seconds(end - start);
 }
 
-int Run() {
+int Run(std::size_t files) {
     const TempDir root;
     const TempDir settings;
     TemporaryDirectories = {root.Path(), settings.Path()};
     const std::string big = root.MakeDir("big");
     const std::string empty = root.MakeDir("empty");
     const std::string four = root.MakeDir("four");
-    MakeBigDirectory(big);
+    MakeBigDirectory(big, files);
     const std::vector<std::string> firstNames = MakeFourTableFiles(root);
 
     TForm1& form = OpenWindow(empty, settings / "CONFIG.INI");
@@ -166,20 +143,20 @@ int Run() {
     Settle();
 
     // (a) and (b), alternating which runs first; the first round warms the caches.
-    TimeReread(form, probe, empty, big);
-    TimeFloor(big);
+    TimeReread(form, probe, empty, big, files);
+    TimeFloor(big, files);
     std::vector<double> reread, floor;
     int minYields = MaxYields, maxYields = 0;
     long minPaints = 1L << 30, maxPaints = 0;
     for (int round = 0; round < BrowseRounds; ++round) {
-        if (round % 2 == 1) floor.push_back(TimeFloor(big));
-        const Reread r = TimeReread(form, probe, empty, big);
+        if (round % 2 == 1) floor.push_back(TimeFloor(big, files));
+        const Reread r = TimeReread(form, probe, empty, big, files);
         reread.push_back(r.seconds);
         minYields = std::min(minYields, r.yields);
         maxYields = std::max(maxYields, r.yields);
         minPaints = std::min(minPaints, r.paints);
         maxPaints = std::max(maxPaints, r.paints);
-        if (round % 2 == 0) floor.push_back(TimeFloor(big));
+        if (round % 2 == 0) floor.push_back(TimeFloor(big, files));
     }
 
     // Selecting files with four tables, one after another, each from a settled window.
@@ -210,7 +187,7 @@ int Run() {
 
     const double a = Median(reread);
     const double b = Median(floor);
-    std::printf("bench_browse: %d files; medians of %d rounds\n", BigDirectoryFiles, BrowseRounds);
+    std::printf("bench_browse: %zu files; medians of %d rounds\n", files, BrowseRounds);
     std::printf(
         "bench_browse: (a) Directory set, laid out, painted %8.2f ms "
         "(rows painted after %d to %d ProcessMessages, %ld to %ld viewport paints)\n",
@@ -229,5 +206,7 @@ int Run() {
 }  // namespace nametables::bench
 
 int main(int argc, char** argv) {
-    return nametables::bench::RunOffscreen("bench_browse", argc, argv, nametables::bench::Run);
+    using namespace nametables::bench;
+    const std::size_t files = FilesOption("bench_browse", argc, argv, BigDirectoryFiles);
+    return RunOffscreen("bench_browse", argc, argv, [files] { return Run(files); });
 }

@@ -2,9 +2,9 @@
 //
 // Makes a fixed corpus of 2 000 files of 64 KiB in a temporary directory (three in four
 // hold one to four tables in their first 20 KB; every other byte is random; the same corpus
-// as bench_scan's and bench_export's), and the same files (hard links) as a tree of 20
-// folders of 100. Then times in alternating rounds, each run as a whole process from spawn
-// to wait:
+// as bench_scan's and bench_export's, or N such files with --files N), and the same files
+// (hard links) as a tree of 20 folders of 100 (of N / 20). Then times in alternating rounds,
+// each run as a whole process from spawn to wait:
 //   (a) nametables-list -o FILE DIR;
 //   (b) the floor, list_floor DIR FILE SIZE: readdir, then stat, open, fstat, one read of
 //       20 003 bytes and close per file, and SIZE bytes (the size of (a)'s listing) written
@@ -14,8 +14,11 @@
 //       listing of (c)'s size written.
 // Prints the medians; the line before the last is the ratio c/d, the last the ratio a/b.
 //
-// Usage: bench_list (no arguments)
+// Usage: bench_list [--files N]
+// Run at several N, the times divided by N show how a listing grows with the number of files;
+// the corpus takes N times 64 KiB of disk.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -74,9 +77,10 @@ Measured Measure(const std::vector<std::string>& listerArgs, const std::string& 
 
 constexpr std::size_t TreeFolders = 20;
 
-// The corpus's files again, as hard links in TreeFolders folders below `tree`.
-void MakeTree(const Corpus& corpus, const std::string& tree) {
-    const std::size_t perFolder = corpus.paths.size() / TreeFolders;
+// The corpus's files again, as hard links in TreeFolders folders below `tree` (fewer when
+// the corpus has fewer files). Returns the number of folders.
+std::size_t MakeTree(const Corpus& corpus, const std::string& tree) {
+    const std::size_t perFolder = (corpus.paths.size() + TreeFolders - 1) / TreeFolders;
     for (std::size_t i = 0; i < corpus.paths.size(); ++i) {
         char folder[32];
         std::snprintf(folder, sizeof folder, "/folder%02zu", i / perFolder);
@@ -85,15 +89,19 @@ void MakeTree(const Corpus& corpus, const std::string& tree) {
         const std::string& path = corpus.paths[i];
         std::filesystem::create_hard_link(path, directory + path.substr(path.rfind('/')));
     }
+    return (corpus.paths.size() + perFolder - 1) / perFolder;
 }
 
-int Run() {
+int Run(std::size_t files) {
     const TempDir corpusDir;
     const TempDir treeDir;
     const TempDir out;
     TemporaryDirectories = {corpusDir.Path(), treeDir.Path(), out.Path()};
-    const Corpus corpus = MakeCorpus(corpusDir);
-    MakeTree(corpus, treeDir.Path());
+    const Corpus corpus = MakeCorpus(corpusDir, files);
+    const std::size_t folders = MakeTree(corpus, treeDir.Path());
+    // A large corpus is still being written back to the disk when it is made; that would
+    // run during the first timings.
+    ::sync();
 
     const Measured flat = Measure({NAMETABLES_LIST_EXE, "-o", out / "list.txt", corpusDir.Path()},
                                   corpusDir.Path(), out / "list.txt", out / "floor.txt");
@@ -108,8 +116,8 @@ int Run() {
         static_cast<unsigned long long>(flat.size), Rounds);
     std::printf("bench_list: (a) nametables-list -o FILE DIR  %8.2f ms\n", flat.lister * 1e3);
     std::printf("bench_list: (b) floor                        %8.2f ms\n", flat.floor * 1e3);
-    std::printf("bench_list: the same files in %zu folders, CSV listing of %llu bytes\n",
-                TreeFolders, static_cast<unsigned long long>(tree.size));
+    std::printf("bench_list: the same files in %zu folders, CSV listing of %llu bytes\n", folders,
+                static_cast<unsigned long long>(tree.size));
     std::printf("bench_list: (c) nametables-list -r --format=csv -o FILE TREE  %8.2f ms\n",
                 tree.lister * 1e3);
     std::printf("bench_list: (d) floor                                         %8.2f ms\n",
@@ -123,4 +131,8 @@ int Run() {
 }  // namespace
 }  // namespace nametables::bench
 
-int main() { return nametables::bench::RunBenchmark("bench_list", nametables::bench::Run); }
+int main(int argc, char** argv) {
+    using namespace nametables::bench;
+    const std::size_t files = FilesOption("bench_list", argc, argv, CorpusFiles);
+    return RunBenchmark("bench_list", [files] { return Run(files); });
+}
