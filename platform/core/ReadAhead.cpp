@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -63,8 +64,9 @@ ReadAhead::~ReadAhead() {
 
 void ReadAhead::Reached(std::size_t index, std::chrono::steady_clock::duration took) {
     if (!started_) {
-        slowReadsInARow_ = took >= SlowRead ? slowReadsInARow_ + 1 : 0;
-        if (slowReadsInARow_ >= SlowReadsToStart) Start(index + 1);
+        recentSlow_ = ((recentSlow_ << 1) | (took >= SlowRead ? 1U : 0U)) &
+                      ((std::uint32_t{1} << RecentReads) - 1);
+        if (std::popcount(recentSlow_) >= SlowReadsToStart) Start(index + 1);
         return;
     }
     {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,10 +33,13 @@ public:
     static constexpr std::size_t Threads = 4;
     // A read that takes this long came from the storage, not from the page cache.
     static constexpr std::chrono::microseconds SlowRead{200};
-    // How many slow reads in a row start the threads. A read from the page cache that the
-    // scheduler happened to interrupt is slow too, but alone: over a walk of thousands of
-    // cached files a few such reads would start threads that only open every file twice.
+    // How many slow reads among the last RecentReads start the threads. Slow storage is slow
+    // for most reads, though a cache in front of it answers some at once; a read from the
+    // page cache that the scheduler happened to interrupt is slow too, but alone. Over a
+    // walk of thousands of cached files a few such reads would start threads that only
+    // open every file twice.
     static constexpr int SlowReadsToStart = 3;
+    static constexpr int RecentReads = 8;
 
     // How a file is asked for; tests replace it to see which files are asked for.
     using Touch = std::function<void(const std::string& path, std::size_t window)>;
@@ -46,8 +50,8 @@ public:
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // The walk has read paths[index], which took `took`. Starts the threads once enough
-    // reads in a row were slow, and lets them move on past `index`.
+    // The walk has read paths[index], which took `took`. Starts the threads once enough of
+    // the recent reads were slow, and lets them move on past `index`.
     void Reached(std::size_t index, std::chrono::steady_clock::duration took);
 
     // Touches the file at `path` as the scanner opens it and asks for its first `window`
@@ -62,7 +66,7 @@ private:
     void Start(std::size_t from);
 
     std::shared_ptr<Shared> shared_;
-    int slowReadsInARow_ = 0;
+    std::uint32_t recentSlow_ = 0;  // bit k: whether the read k reads ago was slow
     bool started_ = false;
 };
 

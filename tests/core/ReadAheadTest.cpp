@@ -67,6 +67,21 @@ TEST(ReadAhead, CachedReadsStartNothing) {
     EXPECT_TRUE(recorder->asked.empty());
 }
 
+// Slow storage with a cache in front answers some reads at once: slow reads among fast ones
+// start the threads all the same.
+TEST(ReadAhead, SlowReadsAmongFastOnesStartTheThreads) {
+    auto recorder = std::make_shared<Recorder>();
+    ReadAhead readAhead(Names(100), 20003, recorder->Touch());
+    const std::size_t slowAt[] = {0, 2, 5};
+    std::size_t i = 0;
+    for (const std::size_t slow : slowAt) {
+        EXPECT_FALSE(readAhead.Started()) << "before read " << slow;
+        for (; i < slow; ++i) readAhead.Reached(i, 10us);
+        readAhead.Reached(i++, ReadAhead::SlowRead);
+    }
+    EXPECT_TRUE(readAhead.Started());
+}
+
 TEST(ReadAhead, SlowReadsAskForTheFilesAheadOfTheWalkOnly) {
     auto recorder = std::make_shared<Recorder>();
     const std::size_t files = ReadAhead::Ahead * 3;
