@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <exception>
+#include <optional>
 
 #include "contents/ScanContents.h"
 #include "listing/FileRecord.h"
@@ -137,9 +138,9 @@ void TForm1::FormClose() {
 
 void TForm1::flbChange() { ShowFile(flb.FileName()); }
 
-std::optional<FileContents> TForm1::ShowFile(const std::string& path) {
+std::shared_ptr<const FileContents> TForm1::ShowFile(const std::string& path) {
     SetCaption(BaseCaption + " " + FileNamePart(path));
-    std::optional<FileContents> contents;
+    std::shared_ptr<const FileContents> contents;
     try {
         contents = LoadContents(path);
     } catch (...) {
@@ -154,10 +155,10 @@ void TForm1::dlbChange() { flb.SetDirectory(dlb.Directory()); }
 
 void TForm1::dcbChange() { dlb.SetDrive(dcb.Drive()); }
 
-std::optional<FileContents> TForm1::LoadContents(const std::string& path) {
+std::shared_ptr<const FileContents> TForm1::LoadContents(const std::string& path) {
     const std::array<TListBox*, TablesPerFile> columns{&lb1, &lb2, &lb3, &lb4};
     lbl.SetCaption("Busy");
-    std::optional<FileContents> contents;
+    std::shared_ptr<const FileContents> contents;
     try {
         // Paint "Busy" before the scan. An export lets events through only now and then.
         if (!exporting_) {
@@ -167,7 +168,9 @@ std::optional<FileContents> TForm1::LoadContents(const std::string& path) {
             Application().ProcessMessages();
             exportPacer_.FrameTook(Application().Yields().time - before);
         }
-        contents = ScanListedFile(path);
+        if (std::optional<FileContents> scanned = ScanListedFile(path)) {
+            contents = std::make_shared<const FileContents>(std::move(*scanned));
+        }
     } catch (...) {
         for (TListBox* column : columns) column->Items().Clear();
         lbl.SetCaption("");
@@ -176,7 +179,7 @@ std::optional<FileContents> TForm1::LoadContents(const std::string& path) {
     if (contents) {
         for (std::size_t k = 0; k < columns.size(); ++k) {
             if (k < contents->size()) {
-                columns[k]->Items().Assign({(*contents)[k].begin(), (*contents)[k].end()});
+                columns[k]->Items().Assign(contents, (*contents)[k]);
             } else {
                 columns[k]->Items().Clear();
             }
@@ -247,7 +250,7 @@ void TForm1::ExportListing(ListingFile& listing) {
         // disk's.
         const auto start = std::chrono::steady_clock::now();
         const auto yieldedBefore = Application().Yields().time;
-        const std::optional<FileContents> shown = ShowFile(path);
+        const std::shared_ptr<const FileContents> shown = ShowFile(path);
         const auto yielded = Application().Yields().time - yieldedBefore;
         readAhead.Reached(static_cast<std::size_t>(i),
                           std::chrono::steady_clock::now() - start - yielded);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "contents/ScanContents.h"
@@ -59,17 +58,17 @@ public:
     // does a path that does not exist, before anything changes.
     void OpenPath(const std::string& path);
 
-    // Shows the tables of the file at `path` in the columns and hands them back. A file gone
-    // since the list was read leaves the columns as they are and gives nothing; a file that
-    // cannot be scanned empties them and raises Error.
-    std::optional<FileContents> LoadContents(const std::string& path);
+    // Shows the tables of the file at `path` in the columns and hands them back (the columns
+    // share them). A file gone since the list was read leaves the columns as they are and
+    // gives nothing; a file that cannot be scanned empties them and raises Error.
+    std::shared_ptr<const FileContents> LoadContents(const std::string& path);
 
     // The clock that paces an export's yields; tests replace it.
     void SetExportClock(YieldPacer::Clock clock) { exportPacer_.SetClock(std::move(clock)); }
 
 private:
     // Names the file at `path` in the caption and shows its tables (LoadContents).
-    std::optional<FileContents> ShowFile(const std::string& path);
+    std::shared_ptr<const FileContents> ShowFile(const std::string& path);
     void ApplySettings();
     // LIST.TXT in the directory shown; when that place cannot be written (read-only, no
     // permission), wherever the user chooses instead: null when the user declines.

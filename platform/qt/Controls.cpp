@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QWidget>
+#include <stdexcept>
+#include <string>
 
 #include "platform/qt/Application.h"
 #include "platform/qt/ByteListModel.h"
@@ -130,20 +132,51 @@ const TStrings::Snapshot& NoEntries() {
 TStrings::TStrings(PendingShow& changed) : changed_(changed), entries_(NoEntries()) {}
 
 void TStrings::Clear() {
-    if (entries_->empty()) return;
+    if (!owner_ && entries_->empty()) return;
+    owner_.reset();
+    referenced_ = {};
     entries_ = NoEntries();
     changed_.Changed();
 }
 
 void TStrings::Assign(std::vector<std::string> entries) {
+    owner_.reset();
+    referenced_ = {};
     entries_ = entries.empty()
                    ? NoEntries()
                    : std::make_shared<const std::vector<std::string>>(std::move(entries));
     changed_.Changed();
 }
 
+void TStrings::Assign(std::shared_ptr<const void> owner, std::span<const std::string> entries) {
+    if (entries.empty()) return Assign(std::vector<std::string>());
+    owner_ = std::move(owner);
+    referenced_ = entries;
+    changed_.Changed();
+}
+
+int TStrings::Count() const noexcept {
+    return static_cast<int>(owner_ ? referenced_.size() : entries_->size());
+}
+
 const std::string& TStrings::operator[](int index) const {
+    if (owner_) {
+        if (index < 0 || static_cast<std::size_t>(index) >= referenced_.size()) {
+            throw std::out_of_range("TStrings: no entry " + std::to_string(index));
+        }
+        return referenced_[static_cast<std::size_t>(index)];
+    }
     return entries_->at(static_cast<std::size_t>(index));
+}
+
+const TStrings::Snapshot& TStrings::Shared() const {
+    if (owner_) {
+        entries_ = std::make_shared<const std::vector<std::string>>(referenced_.begin(),
+                                                                    referenced_.end());
+        owner_.reset();
+        referenced_ = {};
+    }
+    return entries_;
 }
 
 // ---- TListBox

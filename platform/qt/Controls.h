@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -122,14 +123,21 @@ public:
     void Clear();
     // Replaces all entries in one go.
     void Assign(std::vector<std::string> entries);
-    int Count() const noexcept { return static_cast<int>(entries_->size()); }
+    // Replaces all entries with `entries`, which `owner` keeps alive and unchanged. They are
+    // copied into a snapshot only when the snapshot is asked for: a walk that shows
+    // thousands of files between two frames copies only the names it paints.
+    void Assign(std::shared_ptr<const void> owner, std::span<const std::string> entries);
+    int Count() const noexcept;
     const std::string& operator[](int index) const;
-    const std::vector<std::string>& Entries() const noexcept { return *entries_; }
-    const Snapshot& Shared() const noexcept { return entries_; }
+    const std::vector<std::string>& Entries() const { return *Shared(); }
+    const Snapshot& Shared() const;
 
 private:
     PendingShow& changed_;
-    Snapshot entries_;
+    mutable Snapshot entries_;
+    // Entries assigned by reference and not yet copied into `entries_`.
+    mutable std::shared_ptr<const void> owner_;
+    mutable std::span<const std::string> referenced_;
 };
 
 // A list of names, one selection, drawn one byte a character (table names). Ctrl+C copies

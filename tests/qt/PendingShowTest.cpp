@@ -114,6 +114,32 @@ TEST_F(PendingShowTest, InsideAHandlerWidgetsFollowAtYieldsAndAtItsEnd) {
                                              Expected("first", 1), Expected("last", 2)}));
 }
 
+// Entries handed over by reference stay with their owner until they are asked for: a walk
+// that assigns thousands of tables between two frames copies only those a frame shows.
+TEST_F(PendingShowTest, EntriesHandedOverByReferenceAreCopiedWhenAskedFor) {
+    using Names = std::vector<std::string>;
+    const auto first = std::make_shared<const Names>(Names{"a", "b"});
+    const auto second = std::make_shared<const Names>(Names{"c"});
+    TStrings& items = form_->list.Items();
+    Application().Dispatch([&] {
+        items.Assign(first, *first);
+        EXPECT_EQ(items.Count(), 2);
+        EXPECT_EQ(items[1], "b");
+        items.Assign(second, *second);
+        EXPECT_EQ(first.use_count(), 1) << "replaced before any frame, never copied";
+        EXPECT_EQ(second.use_count(), 2) << "held by the list, not copied yet";
+        EXPECT_EQ(items.Entries(), Names{"c"});
+        EXPECT_EQ(second.use_count(), 1) << "copied once asked for";
+        items.Assign(first, *first);
+        items.Clear();
+        EXPECT_EQ(items.Count(), 0);
+        EXPECT_EQ(first.use_count(), 1);
+        items.Assign(second, *second);
+    });
+    EXPECT_EQ(ShownBy(*form_).list, Names{"c"});  // shown at the end of the handler
+    EXPECT_EQ(second.use_count(), 1);
+}
+
 // The error report comes after the widgets show what the failed handler left.
 TEST_F(PendingShowTest, HandlerThatFailsLeavesItsStateShownBeforeTheReport) {
     std::vector<ShownFrame> atReport;
