@@ -57,9 +57,11 @@ int RunBenchmark(const char* name, Run run) {
     }
 }
 
-// The last line of every benchmark: "<benchmark>: ratio X (goal <= G)".
-inline void PrintRatio(double ratio, double goal) {
-    std::printf("%s: ratio %.2f (goal <= %g)\n", BenchName, ratio, goal);
+// The last line of every benchmark: "<benchmark>: ratio X (goal <= G)". A benchmark with
+// more than one goal prints the others before it, each under a label of its own
+// ("<benchmark>: export ratio X (goal <= G)").
+inline void PrintRatio(double ratio, double goal, const char* label = "ratio") {
+    std::printf("%s: %s %.2f (goal <= %g)\n", BenchName, label, ratio, goal);
 }
 
 // The number of files given as "--files N" in `argv`, `defaultFiles` without it; lets a

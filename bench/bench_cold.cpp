@@ -130,7 +130,7 @@ int Run() {
     std::printf("bench_cold: (a) nametables-list -o FILE DIR   %8.2f ms\n", a * 1e3);
     std::printf("bench_cold: (b) export through the window     %8.2f ms\n", b * 1e3);
     std::printf("bench_cold: (c) floor, 16 threads             %8.2f ms\n", c * 1e3);
-    std::printf("bench_cold: export ratio %.2f (goal <= 1.5)\n", b / c);
+    PrintRatio(b / c, 1.5, "export ratio");
     PrintRatio(a / c, 1.5);
 
     CloseWindow();

@@ -122,8 +122,7 @@ int Run(std::size_t files) {
                 tree.lister * 1e3);
     std::printf("bench_list: (d) floor                                         %8.2f ms\n",
                 tree.floor * 1e3);
-    std::printf("bench_list: -r --format=csv: ratio %.2f (goal <= %g)\n", tree.lister / tree.floor,
-                1.3);
+    PrintRatio(tree.lister / tree.floor, 1.3, "-r --format=csv: ratio");
     PrintRatio(flat.lister / flat.floor, 1.3);
     return 0;
 }

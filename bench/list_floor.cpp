@@ -14,10 +14,11 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "contents/ScanContents.h"
 
 namespace {
 
-char buffer[20003];
+char buffer[nametables::ScanWindow];
 
 // Reads every file of `dir` the way the scan does, then each subdirectory the same way.
 bool ReadTree(const std::string& dir) {

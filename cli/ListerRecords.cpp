@@ -10,14 +10,6 @@ namespace nametables {
 
 namespace {
 
-ListingColumns ColumnsOf(const FileContents& contents) {
-    ListingColumns columns;
-    for (std::size_t k = 0; k < contents.size() && k < columns.size(); ++k) {
-        columns[k] = contents[k];
-    }
-    return columns;
-}
-
 void AppendRecord(std::string& out, std::string_view path, const FileContents& contents,
                   const RecordStyle& style) {
     switch (style.format) {

@@ -13,11 +13,7 @@ namespace nametables {
 // broken pipe quiet.
 class OutputError : public Error {
 public:
-    OutputError(const std::string& name, int errnum) : Error(name, errnum), errnum_(errnum) {}
-    int Errnum() const noexcept { return errnum_; }
-
-private:
-    int errnum_;
+    OutputError(const std::string& name, int errnum) : Error(name, errnum) {}
 };
 
 // The listing on its way to its target. Records are gathered in a buffer and written a

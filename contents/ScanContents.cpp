@@ -11,9 +11,6 @@ namespace nametables {
 
 namespace {
 
-static_assert(TableText::ShortestText == FirstTableMarker + 2,
-              "a table's text holds the 127 bytes before its marker and two of the marker's");
-
 // The text of the table before the marker at `marker`, whose delimiter lies `distance`
 // bytes before it. It runs from the byte after the delimiter for distance + 1 characters,
 // so a short table ends with the marker's first two bytes as blanks.

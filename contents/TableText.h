@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "contents/DelimiterSearch.h"
 #include "contents/ScanContents.h"
 #include "contents/VectorPath.h"
 
@@ -33,9 +34,9 @@ public:
 
     operator SystemNames() const;
 
-    // Every table's text holds at least the 127 bytes before its marker and the marker's
-    // first two.
-    static constexpr std::size_t ShortestText = 129;
+    // Every table's text holds at least the bytes before its marker (the first possible
+    // marker's offset) and the marker's first two.
+    static constexpr std::size_t ShortestText = FirstTableMarker + 2;
 
 private:
     std::size_t length_;

@@ -1,13 +1,13 @@
 #include "listing/CsvRecords.h"
 
+#include "platform/core/Text.h"
+
 namespace nametables {
 
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
 constexpr char Letters[4] = {'A', 'B', 'C', 'D'};
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool NeedsQuotes(std::string_view field) {
     if (field.empty()) return false;

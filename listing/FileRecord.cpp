@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "listing/WriteListing.h"
 #include "platform/core/Error.h"
 #include "platform/core/Paths.h"
 
@@ -15,12 +14,16 @@ std::string RecordCaption(std::string_view path, CaptionName name) {
     return caption;
 }
 
-void WriteFileRecord(std::string& out, std::string_view path, const FileContents& contents,
-                     CaptionName name) {
+ListingColumns ColumnsOf(const FileContents& contents) {
     ListingColumns columns;
     const std::size_t shown = std::min(contents.size(), columns.size());
     for (std::size_t k = 0; k < shown; ++k) columns[k] = contents[k];
-    WriteListing(out, RecordCaption(path, name), columns);
+    return columns;
+}
+
+void WriteFileRecord(std::string& out, std::string_view path, const FileContents& contents,
+                     CaptionName name) {
+    WriteListing(out, RecordCaption(path, name), ColumnsOf(contents));
 }
 
 std::optional<FileContents> ScanListedFile(const std::string& path) {

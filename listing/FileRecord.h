@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "contents/ScanContents.h"
+#include "listing/WriteListing.h"
 
 namespace nametables {
 
@@ -23,6 +24,9 @@ enum class CaptionName {
 
 // The caption line of the record of the file at `path`.
 std::string RecordCaption(std::string_view path, CaptionName name = CaptionName::FileNamePart);
+
+// The tables as the listing's columns: System A to System D as far as the file has them.
+ListingColumns ColumnsOf(const FileContents& contents);
 
 // Appends the record of the file at `path`, whose tables are `contents`, to `out`, laid out
 // by WriteListing: its caption line, then System A to System D as far as the file has them.

@@ -42,15 +42,6 @@ std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t at) {
     return length;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t length = Utf8SequenceAt(bytes, at);
-        if (length == 0) return false;
-        at += length;
-    }
-    return true;
-}
-
 void PutEscape(std::string& out, unsigned value) {
     out += "\\u00";
     out += Hex[value >> 4];
@@ -81,8 +72,7 @@ void PutBase64(std::string& out, std::string_view bytes) {
 
 void PutPath(std::string& out, std::string_view path) {
     out += "{\"path\": ";
-    PutJsonString(out, path);
-    if (!IsValidUtf8(path)) {
+    if (!PutJsonString(out, path)) {
         out += ", \"path_base64\": \"";
         PutBase64(out, path);
         out += '"';
@@ -91,7 +81,8 @@ void PutPath(std::string& out, std::string_view path) {
 
 }  // namespace
 
-void PutJsonString(std::string& out, std::string_view bytes) {
+bool PutJsonString(std::string& out, std::string_view bytes) {
+    bool valid = true;
     out += '"';
     for (std::size_t at = 0; at < bytes.size();) {
         const auto byte = static_cast<std::uint8_t>(bytes[at]);
@@ -127,6 +118,7 @@ void PutJsonString(std::string& out, std::string_view bytes) {
         const std::size_t length = Utf8SequenceAt(bytes, at);
         if (length == 0) {
             out += Replacement;
+            valid = false;
             ++at;
         } else if (length == 2 && byte == 0xC2 && static_cast<std::uint8_t>(bytes[at + 1]) < 0xA0) {
             PutEscape(out, static_cast<std::uint8_t>(bytes[at + 1]));  // a C1 control
@@ -137,6 +129,7 @@ void PutJsonString(std::string& out, std::string_view bytes) {
         }
     }
     out += '"';
+    return valid;
 }
 
 void WriteJsonLinesRecord(std::string& out, std::string_view path, const ListingColumns& columns) {

@@ -24,7 +24,8 @@ void WriteJsonLinesRecord(std::string& out, std::string_view path, const Listing
 // as above).
 void WriteJsonLinesFailure(std::string& out, std::string_view path, std::string_view reason);
 
-// `bytes` as a JSON string, quotes included, as described above.
-void PutJsonString(std::string& out, std::string_view bytes);
+// `bytes` as a JSON string, quotes included, as described above. Returns whether the bytes
+// were valid UTF-8 (no U+FFFD written for them).
+bool PutJsonString(std::string& out, std::string_view bytes);
 
 }  // namespace nametables

@@ -15,7 +15,7 @@ void TForm1::OpenPath(const std::string& path) {
     struct stat info {};
     if (::stat(absolute.c_str(), &info) != 0) throw Error(path, errno);
     const bool isDirectory = S_ISDIR(info.st_mode);
-    const std::string directory = isDirectory ? absolute : AbsolutePath("..", absolute);
+    const std::string directory = isDirectory ? absolute : DirectoryPart(absolute);
     const std::string entry = isDirectory ? std::string() : FileNamePart(absolute);
 
     // The steps a user takes: the drive, the directory, then the file, each firing its

@@ -1,6 +1,5 @@
 #include "window/Unit1.h"
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <exception>
@@ -145,9 +144,13 @@ std::shared_ptr<const FileContents> TForm1::ShowFile(const std::string& path) {
         contents = LoadContents(path);
     } catch (...) {
         shownPath_ = path;  // its columns are emptied
+        shown_.reset();
         throw;
     }
-    if (contents) shownPath_ = path;
+    if (contents) {
+        shownPath_ = path;
+        shown_ = contents;
+    }
     return contents;
 }
 
@@ -190,16 +193,8 @@ std::shared_ptr<const FileContents> TForm1::LoadContents(const std::string& path
 }
 
 std::string TForm1::ShownRecord() const {
-    FileContents contents;
-    for (const TListBox* column : {&lb1, &lb2, &lb3, &lb4}) {
-        const std::vector<std::string>& names = column->Items().Entries();
-        if (names.size() != NamesPerTable) break;
-        SystemNames table;
-        std::copy(names.begin(), names.end(), table.begin());
-        contents.push_back(std::move(table));
-    }
     std::string record;
-    WriteFileRecord(record, shownPath_, contents);
+    WriteFileRecord(record, shownPath_, shown_ ? *shown_ : FileContents{});
     return record;
 }
 

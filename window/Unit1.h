@@ -78,8 +78,9 @@ private:
     void ExportListing(ListingFile& listing);
 
     TForm1Options options_;
-    std::string shownPath_;   // the file whose tables the columns show
-    bool exporting_ = false;  // an export's walk is running
+    std::string shownPath_;                      // the file whose tables the columns show
+    std::shared_ptr<const FileContents> shown_;  // those tables; null when the columns are empty
+    bool exporting_ = false;                     // an export's walk is running
     YieldPacer exportPacer_;
 };
 

@@ -3,9 +3,7 @@
 namespace nametables {
 
 DriveState::DriveState(std::unique_ptr<VolumeSource> source, std::string startDirectory)
-    : source_(std::move(source)),
-      startDirectory_(std::move(startDirectory)),
-      directories_(startDirectory_) {}
+    : source_(std::move(source)), directories_(std::move(startDirectory)) {}
 
 std::vector<std::string> DriveState::Drives() { return source_->Drives(); }
 

@@ -17,7 +17,7 @@ public:
     // until the panel moves.
     DriveState(std::unique_ptr<VolumeSource> source, std::string startDirectory);
 
-    const std::string& StartDirectory() const noexcept { return startDirectory_; }
+    const std::string& StartDirectory() const noexcept { return directories_.StartDirectory(); }
 
     // The drives, read again from the source.
     std::vector<std::string> Drives();
@@ -32,7 +32,6 @@ public:
 
 private:
     std::unique_ptr<VolumeSource> source_;
-    std::string startDirectory_;
     DriveDirectories directories_;
     std::vector<std::function<void(const std::string&)>> observers_;
 };

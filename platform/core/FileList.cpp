@@ -92,10 +92,11 @@ bool IsHidden(const char* name) { return name[0] == '.'; }
 
 enum class EntryKind { RegularFile, Directory };
 
-// Whether the entry is of the kind wanted. The type from readdir settles most entries
-// without a stat; links (followed) and file systems that report no type need one.
-bool IsOfKind(int directoryFd, const dirent& entry, EntryKind kind) {
-    switch (entry.d_type) {
+// Whether the entry `name`, of type `type` (a dirent's DT_ value), is of the kind wanted.
+// The type from readdir settles most entries without a stat; links (followed) and file
+// systems that report no type need one.
+bool IsOfKind(int directoryFd, const char* name, unsigned char type, EntryKind kind) {
+    switch (type) {
         case DT_REG:
             return kind == EntryKind::RegularFile;
         case DT_DIR:
@@ -104,7 +105,7 @@ bool IsOfKind(int directoryFd, const dirent& entry, EntryKind kind) {
         case DT_UNKNOWN: {
             struct stat info {};
             // A dangling link or an entry gone since readdir is no file of the list.
-            if (::fstatat(directoryFd, entry.d_name, &info, 0) != 0) return false;
+            if (::fstatat(directoryFd, name, &info, 0) != 0) return false;
             return kind == EntryKind::RegularFile ? S_ISREG(info.st_mode) : S_ISDIR(info.st_mode);
         }
         default:
@@ -213,7 +214,9 @@ std::vector<std::string> ListEntries(const std::string& directory, EntryKind kin
     while (const dirent* entry = reader.Next()) {
         if (IsHidden(entry->d_name)) continue;
         const std::string_view name(entry->d_name, std::strlen(entry->d_name));
-        if (accept(name) && IsOfKind(fd, *entry, kind)) names.emplace_back(name);
+        if (accept(name) && IsOfKind(fd, entry->d_name, entry->d_type, kind)) {
+            names.emplace_back(name);
+        }
     }
     SortByName(names);
     return names;
@@ -285,11 +288,12 @@ DirectoryLevel ReadDirectoryLevel(const std::string& directory, std::string_view
         if (type == DT_UNKNOWN) {
             struct stat info {};
             if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone
-            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_UNKNOWN;
+            type = static_cast<unsigned char>(IFTODT(info.st_mode));  // only a link needs more
         }
         if (type == DT_DIR) {
             level.subdirectories.emplace_back(name);
-        } else if (fileMask.Matches(name) && IsOfKind(fd, *entry, EntryKind::RegularFile)) {
+        } else if (fileMask.Matches(name) &&
+                   IsOfKind(fd, entry->d_name, type, EntryKind::RegularFile)) {
             level.files.emplace_back(name);
         }
     }

@@ -9,8 +9,11 @@
 #include <atomic>
 #include <bit>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
+
+#include "platform/core/OpenFile.h"
 
 namespace nametables {
 
@@ -42,12 +45,13 @@ struct ReadAhead::Shared {
 
 void ReadAhead::AskForWindow(const std::string& path, std::size_t window) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        ::posix_fadvise(fd, 0, static_cast<off_t>(window), POSIX_FADV_WILLNEED);
+    int fd = -1;
+    try {
+        fd = OpenRegularFile(path, O_RDONLY, info);
+    } catch (const std::exception&) {
+        return;  // only a hint: the walk reports what keeps the file from being read
     }
+    ::posix_fadvise(fd, 0, static_cast<off_t>(window), POSIX_FADV_WILLNEED);
     ::close(fd);
 }
 

@@ -60,6 +60,8 @@ public:
     explicit DriveDirectories(std::string startDirectory)
         : startDirectory_(std::move(startDirectory)) {}
 
+    const std::string& StartDirectory() const noexcept { return startDirectory_; }
+
     std::string CurrentDirectoryOf(const std::vector<std::string>& drives,
                                    const std::string& drive) const;
 

@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -67,7 +67,6 @@ public:
     // What waits to be shown (PendingShow queues and forgets itself).
     void Queue(PendingShow& change) { pending_.push_back(&change); }
     void Forget(PendingShow& change);
-    void ShowPending();
 
     // How often ProcessMessages ran and the time spent inside it, so that a measurement of a
     // handler can leave out the events it let through.
@@ -118,6 +117,8 @@ public:
     void ReleaseMainForm();
 
 private:
+    // Shows every queued change.
+    void ShowPending();
     void AdoptMainForm(std::unique_ptr<TForm> form);
 
     std::unique_ptr<QApplication> ownQApplication_;  // null when the QApplication came first

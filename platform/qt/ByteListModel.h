@@ -24,7 +24,6 @@ public:
     void Assign(std::vector<std::string> entries);
     // The same with entries others hold too (never changed in place: a change is a new one).
     void Assign(Snapshot entries);
-    const std::vector<std::string>& Entries() const noexcept { return *entries_; }
     const Snapshot& Shared() const noexcept { return entries_; }
 
     void SetItemHeight(int height) { itemHeight_ = height; }

@@ -1,6 +1,5 @@
 // The browse controls follow the file system: what each shows is read again when it
 // changes (see DirectoryWatch) and on F5, without running a handler.
-#include <QComboBox>
 #include <QScrollBar>
 #include <algorithm>
 #include <optional>

@@ -22,8 +22,6 @@ public:
     // The state changed: shows it now, or queues it with the application.
     void Changed();
 
-    bool Pending() const noexcept { return pending_; }
-
 private:
     friend class TApplication;
 

@@ -14,6 +14,7 @@
 #include "ListerFixture.h"
 #include "RecordParsers.h"
 #include "contents/ScanContents.h"
+#include "listing/FileRecord.h"
 #include "listing/WriteListing.h"
 
 namespace nametables::testing {
@@ -151,12 +152,6 @@ protected:
     std::string setpriv_;  // empty: the test runs as a user permissions stop already
     std::string lister_;
 };
-
-ListingColumns ColumnsOf(const FileContents& contents) {
-    ListingColumns columns;
-    for (std::size_t k = 0; k < contents.size(); ++k) columns[k] = contents[k];
-    return columns;
-}
 
 std::string TextOf(const std::vector<Record>& records) {
     std::string text;
