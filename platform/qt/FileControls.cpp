@@ -303,6 +303,7 @@ void TFileListBox::ReadList(const std::string& directory, const std::string& mas
     directory_ = directory;
     mask_ = mask;
     itemIndex_ = -1;
+    keptPlace_ = ListPlace();  // another list, shown from its start
     items_.Assign(std::move(names));
     Fire(OnChange);
 }
@@ -313,6 +314,7 @@ void TFileListBox::SetItemIndex(int index) {
 
 void TFileListBox::Select(int index) {
     itemIndex_ = index;
+    selectionSet_ = true;
     Changed();
 }
 
@@ -325,8 +327,14 @@ void TFileListBox::Show() {
     } else {
         view->selectionModel()->setCurrentIndex(model_->index(itemIndex_),
                                                 QItemSelectionModel::ClearAndSelect);
-        view->scrollTo(model_->index(itemIndex_));
     }
+    if (keptPlace_) {
+        keptPlace_->Restore(*view, *model_->Shared());
+        keptPlace_.reset();
+    }
+    // A re-read keeps the selection where a user scrolled it (out of view, maybe).
+    if (selectionSet_ && itemIndex_ >= 0) view->scrollTo(model_->index(itemIndex_));
+    selectionSet_ = false;
     selecting_ = false;
 }
 

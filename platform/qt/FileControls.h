@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/qt/Controls.h"
+#include "platform/qt/ListPlace.h"
 
 namespace nametables {
 
@@ -123,7 +125,9 @@ private:
     void ShowListKeepingSelection(std::vector<std::string> names);
     void Select(int index);  // selects without firing
     void UserSelected(int index);
-    void Show() override;  // the entries, then the selection, scrolled into view
+    // The entries, scrolled to the place kept for them, then the selection, scrolled into
+    // view when it was set.
+    void Show() override;
 
     ByteListModel* model_;  // owned by the widget
     TStrings items_;
@@ -133,6 +137,10 @@ private:
     std::string mask_ = "*.*";
     int itemIndex_ = -1;
     bool selecting_ = false;  // our own selection, not the user's
+    // Until the entries are shown: where the list was scrolled when it was read again, or
+    // the start for a list of another directory or mask.
+    std::optional<ListPlace> keptPlace_;
+    bool selectionSet_ = false;  // by ItemIndex, until shown: scrolled into view
 };
 
 }  // namespace nametables

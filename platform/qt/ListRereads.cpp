@@ -1,6 +1,5 @@
 // The browse controls follow the file system: what each shows is read again when it
 // changes (see DirectoryWatch) and on F5, without running a handler.
-#include <QScrollBar>
 #include <algorithm>
 #include <optional>
 
@@ -11,6 +10,7 @@
 #include "platform/qt/ByteListModel.h"
 #include "platform/qt/DirectoryWatch.h"
 #include "platform/qt/FileControls.h"
+#include "platform/qt/ListPlace.h"
 #include "platform/qt/ListView.h"
 
 namespace nametables {
@@ -28,7 +28,7 @@ void TDirectoryListBox::Reread(bool reportErrors) {
         current.isValid() && static_cast<std::size_t>(current.row()) < rowPaths_.size()
             ? rowPaths_[current.row()]
             : std::string();
-    const int scrolled = view->verticalScrollBar()->value();
+    const ListPlace place = ListPlace::Of(*view, rowPaths_);
 
     std::optional<Error> error;
     try {
@@ -45,8 +45,7 @@ void TDirectoryListBox::Reread(bool reportErrors) {
         view->selectionModel()->setCurrentIndex(model_->index(row),
                                                 QItemSelectionModel::ClearAndSelect);
     }
-    view->doItemsLayout();
-    view->verticalScrollBar()->setValue(scrolled);
+    place.Restore(*view, rowPaths_);
 
     // A mount that came or went may have put the directory on another drive.
     drives_.Visit(directory_);
@@ -68,8 +67,11 @@ void TFileListBox::Reread(bool reportErrors) {
 
 void TFileListBox::ShowListKeepingSelection(std::vector<std::string> names) {
     if (names == items_.Entries()) return;
-    auto* view = static_cast<ListView*>(Widget());
-    const int scrolled = view->verticalScrollBar()->value();
+    // The place is read from what the view shows, which is the same until the entries are
+    // shown (see Show): a second re-read before then keeps the place the first one found.
+    if (!keptPlace_) {
+        keptPlace_ = ListPlace::Of(*static_cast<ListView*>(Widget()), *model_->Shared());
+    }
     int index = -1;
     if (itemIndex_ >= 0) {
         const auto at = std::find(names.begin(), names.end(), items_[itemIndex_]);
@@ -79,8 +81,6 @@ void TFileListBox::ShowListKeepingSelection(std::vector<std::string> names) {
     // the new list does not have.
     itemIndex_ = index;
     items_.Assign(std::move(names));
-    view->doItemsLayout();
-    view->verticalScrollBar()->setValue(scrolled);
 }
 
 }  // namespace nametables
