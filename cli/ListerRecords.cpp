@@ -18,19 +18,19 @@ void AppendRecord(std::string& out, std::string_view path, const FileContents& c
                             style.fullPath ? CaptionName::WholePath : CaptionName::FileNamePart);
             break;
         case OutputFormat::Csv:
-            WriteCsvRecord(out, path, ColumnsOf(contents));
+            WriteCsvRecord(out, path, TableColumns(contents).Columns());
             break;
         case OutputFormat::JsonLines:
-            WriteJsonLinesRecord(out, path, ColumnsOf(contents));
+            WriteJsonLinesRecord(out, path, TableColumns(contents).Columns());
             break;
     }
 }
 
 // The file's tables with each control byte of a name as "?".
 FileContents TerminalContents(const FileContents& contents) {
-    FileContents shown = contents;
-    for (SystemNames& names : shown) {
-        for (std::string& name : names) name = ControlsAsQuestionMarks(name);
+    FileContents shown;
+    for (const SystemNames& names : contents) {
+        shown.emplace_back(ControlsAsQuestionMarks(names.Text()));
     }
     return shown;
 }

@@ -1,8 +1,6 @@
 #include "contents/TableText.h"
 
 #include <algorithm>
-#include <string>
-#include <utility>
 
 #ifdef __x86_64__
 #include <immintrin.h>
@@ -91,23 +89,6 @@ Decoder DecoderFor(VectorPath path) {
     }
 }
 
-// Name J of the text: eight characters, or fewer past the text's end.
-template <std::size_t J>
-std::string Name(const char* text, std::size_t length) {
-    constexpr std::size_t From = J * NameWidth;
-    std::string name(text + From, NameWidth);
-    // The names past the shortest text's end may be shorter or empty.
-    if constexpr (From + NameWidth > TableText::ShortestText) {
-        if (From + NameWidth > length) name.resize(From < length ? length - From : 0);
-    }
-    return name;
-}
-
-template <std::size_t... J>
-SystemNames Names(const char* text, std::size_t length, std::index_sequence<J...>) {
-    return SystemNames{Name<J>(text, length)...};
-}
-
 }  // namespace
 
 void DecodeText(const std::uint8_t* bytes, std::size_t length, char* text) {
@@ -117,10 +98,6 @@ void DecodeText(const std::uint8_t* bytes, std::size_t length, char* text) {
 
 void DecodeText(VectorPath path, const std::uint8_t* bytes, std::size_t length, char* text) {
     DecoderFor(path)(bytes, length, text);
-}
-
-TableText::operator SystemNames() const {
-    return Names(text_, length_, std::make_index_sequence<NamesPerTable>());
 }
 
 }  // namespace nametables

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const SystemNames& names : contents) {
         bool ended = false;  // a name shorter than eight ends the table's text
         std::size_t length = 0;
-        for (const std::string& name : names) {
+        for (const std::string_view name : names) {
             length += name.size();
             Check(name.size() <= NameWidth, "a name longer than eight characters");
             Check(!ended || name.empty(), "a name after the end of the text");

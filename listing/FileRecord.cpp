@@ -14,16 +14,17 @@ std::string RecordCaption(std::string_view path, CaptionName name) {
     return caption;
 }
 
-ListingColumns ColumnsOf(const FileContents& contents) {
-    ListingColumns columns;
-    const std::size_t shown = std::min(contents.size(), columns.size());
-    for (std::size_t k = 0; k < shown; ++k) columns[k] = contents[k];
-    return columns;
+TableColumns::TableColumns(const FileContents& contents) {
+    const std::size_t shown = std::min(contents.size(), columns_.size());
+    for (std::size_t k = 0; k < shown; ++k) {
+        names_[k] = contents[k].Views();
+        columns_[k] = names_[k];
+    }
 }
 
 void WriteFileRecord(std::string& out, std::string_view path, const FileContents& contents,
                      CaptionName name) {
-    WriteListing(out, RecordCaption(path, name), ColumnsOf(contents));
+    WriteListing(out, RecordCaption(path, name), TableColumns(contents).Columns());
 }
 
 std::optional<FileContents> ScanListedFile(const std::string& path) {

@@ -25,8 +25,21 @@ enum class CaptionName {
 // The caption line of the record of the file at `path`.
 std::string RecordCaption(std::string_view path, CaptionName name = CaptionName::FileNamePart);
 
-// The tables as the listing's columns: System A to System D as far as the file has them.
-ListingColumns ColumnsOf(const FileContents& contents);
+// A file's tables as the listing's columns: System A to System D as far as the file has
+// them. The columns view the names of `contents`, which must outlive them; they view their
+// own views, so they are neither copied nor moved.
+class TableColumns {
+public:
+    explicit TableColumns(const FileContents& contents);
+    TableColumns(const TableColumns&) = delete;
+    TableColumns& operator=(const TableColumns&) = delete;
+
+    const ListingColumns& Columns() const noexcept { return columns_; }
+
+private:
+    std::array<NameViews, TablesPerFile> names_;
+    ListingColumns columns_;
+};
 
 // Appends the record of the file at `path`, whose tables are `contents`, to `out`, laid out
 // by WriteListing: its caption line, then System A to System D as far as the file has them.

@@ -63,7 +63,7 @@ private:
     char* at_;
 };
 
-void PutColumn(Cursor& cursor, std::string_view title, std::span<const std::string> entries) {
+void PutColumn(Cursor& cursor, std::string_view title, std::span<const std::string_view> entries) {
     cursor.Put(title);
     cursor.Put(LineEnd);
     cursor.Put(LineEnd);
@@ -73,10 +73,10 @@ void PutColumn(Cursor& cursor, std::string_view title, std::span<const std::stri
             cursor.Blanks(1);
             if (entry <= entries.size()) {
                 // Right-aligned in eight, cut to the first eight bytes; any byte goes as it is.
-                const std::string& name = entries[entry - 1];
+                const std::string_view name = entries[entry - 1];
                 const std::size_t shown = std::min(name.size(), NameWidth);
                 cursor.Blanks(NameWidth - shown);
-                cursor.Put(std::string_view(name.data(), shown));
+                cursor.Put(name.substr(0, shown));
                 cursor.Blanks(2);
             } else {
                 cursor.Blanks(NameWidth + 2);

@@ -9,7 +9,7 @@ namespace nametables {
 
 // The four columns of the window, System A to System D, as views of their entries. A shown
 // table fills its column with 32 entries; a column without entries has no table.
-using ListingColumns = std::array<std::span<const std::string>, 4>;
+using ListingColumns = std::array<std::span<const std::string_view>, 4>;
 
 // Appends one file's record of LIST.TXT to `out`: the caption line and an empty line; for
 // each column with entries its title ("System A".."System D"), an empty line, six rows and

@@ -34,6 +34,15 @@ private:
     std::vector<TControl*> controls_;
 };
 
+// A scanned file's tables and the views of their names that the columns read; the columns
+// keep it alive until they copy what they show.
+struct ShownTables {
+    explicit ShownTables(const FileContents& scanned) : contents(scanned), columns(contents) {}
+
+    FileContents contents;
+    TableColumns columns;
+};
+
 }  // namespace
 
 // The layout: every control at its place, in pixels of the client area.
@@ -161,6 +170,7 @@ void TForm1::dcbChange() { dlb.SetDrive(dcb.Drive()); }
 std::shared_ptr<const FileContents> TForm1::LoadContents(const std::string& path) {
     const std::array<TListBox*, TablesPerFile> columns{&lb1, &lb2, &lb3, &lb4};
     lbl.SetCaption("Busy");
+    std::shared_ptr<const ShownTables> shownTables;
     std::shared_ptr<const FileContents> contents;
     try {
         // Paint "Busy" before the scan. An export lets events through only now and then.
@@ -171,8 +181,9 @@ std::shared_ptr<const FileContents> TForm1::LoadContents(const std::string& path
             Application().ProcessMessages();
             exportPacer_.FrameTook(Application().Yields().time - before);
         }
-        if (std::optional<FileContents> scanned = ScanListedFile(path)) {
-            contents = std::make_shared<const FileContents>(std::move(*scanned));
+        if (const std::optional<FileContents> scanned = ScanListedFile(path)) {
+            shownTables = std::make_shared<const ShownTables>(*scanned);
+            contents = std::shared_ptr<const FileContents>(shownTables, &shownTables->contents);
         }
     } catch (...) {
         for (TListBox* column : columns) column->Items().Clear();
@@ -182,7 +193,7 @@ std::shared_ptr<const FileContents> TForm1::LoadContents(const std::string& path
     if (contents) {
         for (std::size_t k = 0; k < columns.size(); ++k) {
             if (k < contents->size()) {
-                columns[k]->Items().Assign(contents, (*contents)[k]);
+                columns[k]->Items().Assign(shownTables, shownTables->columns.Columns()[k]);
             } else {
                 columns[k]->Items().Clear();
             }

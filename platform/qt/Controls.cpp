@@ -148,7 +148,8 @@ void TStrings::Assign(std::vector<std::string> entries) {
     changed_.Changed();
 }
 
-void TStrings::Assign(std::shared_ptr<const void> owner, std::span<const std::string> entries) {
+void TStrings::Assign(std::shared_ptr<const void> owner,
+                      std::span<const std::string_view> entries) {
     if (entries.empty()) return Assign(std::vector<std::string>());
     owner_ = std::move(owner);
     referenced_ = entries;
@@ -160,13 +161,7 @@ int TStrings::Count() const noexcept {
 }
 
 const std::string& TStrings::operator[](int index) const {
-    if (owner_) {
-        if (index < 0 || static_cast<std::size_t>(index) >= referenced_.size()) {
-            throw std::out_of_range("TStrings: no entry " + std::to_string(index));
-        }
-        return referenced_[static_cast<std::size_t>(index)];
-    }
-    return entries_->at(static_cast<std::size_t>(index));
+    return Shared()->at(static_cast<std::size_t>(index));
 }
 
 const TStrings::Snapshot& TStrings::Shared() const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/qt/PendingShow.h"
@@ -124,9 +125,9 @@ public:
     // Replaces all entries in one go.
     void Assign(std::vector<std::string> entries);
     // Replaces all entries with `entries`, which `owner` keeps alive and unchanged. They are
-    // copied into a snapshot only when the snapshot is asked for: a walk that shows
-    // thousands of files between two frames copies only the names it paints.
-    void Assign(std::shared_ptr<const void> owner, std::span<const std::string> entries);
+    // copied into a snapshot only when the snapshot or an entry is asked for: a walk that
+    // shows thousands of files between two frames copies only the names it paints.
+    void Assign(std::shared_ptr<const void> owner, std::span<const std::string_view> entries);
     int Count() const noexcept;
     const std::string& operator[](int index) const;
     const std::vector<std::string>& Entries() const { return *Shared(); }
@@ -137,7 +138,7 @@ private:
     mutable Snapshot entries_;
     // Entries assigned by reference and not yet copied into `entries_`.
     mutable std::shared_ptr<const void> owner_;
-    mutable std::span<const std::string> referenced_;
+    mutable std::span<const std::string_view> referenced_;
 };
 
 // A list of names, one selection, drawn one byte a character (table names). Ctrl+C copies

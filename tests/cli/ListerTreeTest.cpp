@@ -156,9 +156,21 @@ protected:
 std::string TextOf(const std::vector<Record>& records) {
     std::string text;
     for (const auto& record : records) {
-        WriteListing(text, "Content of  " + record.path, ColumnsOf(record.contents));
+        WriteListing(text, "Content of  " + record.path, TableColumns(record.contents).Columns());
     }
     return text;
+}
+
+// The table whose names, read back, are `names`: they must be what a table's text gives,
+// eight characters each until the text ends.
+SystemNames TableOfNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += name;
+    const SystemNames table(text);
+    if (!std::equal(table.begin(), table.end(), names.begin(), names.end())) {
+        throw std::runtime_error("names that no table's text gives");
+    }
+    return table;
 }
 
 // Reads CSV back into records: the header, then rows of PATH,SYSTEM,SLOT,NAME, each file's
@@ -169,32 +181,32 @@ std::vector<Record> ReadCsv(const std::string& text) {
         throw std::runtime_error("no CSV header");
     }
     std::vector<Record> records;
-    std::size_t filled = NamesPerTable;  // names in the last table so far
+    std::vector<std::string> names(NamesPerTable);  // the names of the last table so far
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const auto& row = rows[r];
         if (row.size() != 4) throw std::runtime_error("a row without four fields");
-        if (filled != NamesPerTable && row[2] == "1") throw std::runtime_error("a cut table");
+        if (names.size() != NamesPerTable && row[2] == "1") {
+            throw std::runtime_error("a cut table");
+        }
         if (row[1].empty()) {
             if (!row[2].empty() || !row[3].empty()) throw std::runtime_error("half a row");
             records.push_back({row[0], {}});
             continue;
         }
-        const std::string slot = std::to_string(filled % NamesPerTable + 1);
+        const std::string slot = std::to_string(names.size() % NamesPerTable + 1);
         if (row[1] == "A" && row[2] == "1") records.push_back({row[0], {}});
         if (records.empty() || records.back().path != row[0] || row[2] != slot) {
             throw std::runtime_error("a row out of order: " + row[1] + "," + row[2]);
         }
         FileContents& tables = records.back().contents;
-        if (slot == "1") {
-            tables.emplace_back();
-            filled = 0;
-        }
-        if (row[1] != std::string(1, static_cast<char>('A' + tables.size() - 1))) {
+        if (slot == "1") names.clear();
+        if (row[1] != std::string(1, static_cast<char>('A' + tables.size()))) {
             throw std::runtime_error("a table under the wrong letter: " + row[1]);
         }
-        tables.back()[filled++] = row[3];
+        names.push_back(row[3]);
+        if (names.size() == NamesPerTable) tables.push_back(TableOfNames(names));
     }
-    if (filled != NamesPerTable) throw std::runtime_error("the last table is cut");
+    if (names.size() != NamesPerTable) throw std::runtime_error("the last table is cut");
     return records;
 }
 
@@ -220,9 +232,9 @@ std::vector<Record> ReadJsonLines(const std::string& text) {
         }
         for (const JsonValue& table : tables->items) {
             if (table.items.size() != NamesPerTable) throw std::runtime_error("not 32 names");
-            SystemNames names;
-            for (std::size_t k = 0; k < NamesPerTable; ++k) names[k] = table.items[k].string;
-            record.contents.push_back(names);
+            std::vector<std::string> names;
+            for (const JsonValue& name : table.items) names.push_back(name.string);
+            record.contents.push_back(TableOfNames(names));
         }
         records.push_back(std::move(record));
     }

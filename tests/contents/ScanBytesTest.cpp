@@ -25,18 +25,9 @@ std::string NameBytes(std::size_t count, std::size_t seed = 0) {
     return text;
 }
 
-// The names a table text reads as: eight characters each, the last ones shorter or empty.
-SystemNames Cut(std::string_view text) {
-    SystemNames names;
-    for (std::size_t j = 0; j < NamesPerTable && j * NameWidth < text.size(); ++j) {
-        names[j] = std::string(text.substr(j * NameWidth, NameWidth));
-    }
-    return names;
-}
-
 FileContents Tables(const std::vector<std::string>& texts) {
     FileContents contents;
-    for (const std::string& text : texts) contents.push_back(Cut(text));
+    for (const std::string& text : texts) contents.emplace_back(text);
     return contents;
 }
 
@@ -271,7 +262,7 @@ TEST(ScanBytes, EveryTruncationGivesTheTablesItHoldsWhole) {
         const Bytes cut(file.Data().begin(), file.Data().begin() + static_cast<long>(length));
         std::size_t held = 0;
         while (held < markerEnds.size() && markerEnds[held] <= length) ++held;
-        EXPECT_EQ(Scan(cut), FileContents(whole.begin(), whole.begin() + static_cast<long>(held)));
+        EXPECT_EQ(Scan(cut), FileContents(std::span(whole.begin(), held)));
     }
 }
 

@@ -12,8 +12,10 @@ namespace {
 
 using namespace std::string_literals;
 
+using Names = std::vector<std::string_view>;
+
 // One column (System A) holding `names`.
-ListingColumns ColumnA(const std::vector<std::string>& names) {
+ListingColumns ColumnA(const Names& names) {
     ListingColumns columns;
     columns[0] = names;
     return columns;
@@ -53,7 +55,7 @@ TEST(CsvRecords, FieldsAreQuotedOnlyWhenTheyMustBe) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::string> names(32, c.field);
+        const Names names(32, c.field);
         const std::string rows = Csv("p", ColumnA(names));
         EXPECT_EQ(rows.substr(0, rows.find("\r\n") + 2), "p,A,1," + c.written + "\r\n");
         // As a path, the field starts every row.
@@ -62,11 +64,13 @@ TEST(CsvRecords, FieldsAreQuotedOnlyWhenTheyMustBe) {
 }
 
 TEST(CsvRecords, OneRowPerNameOfEveryTable) {
-    std::vector<std::string> first, second;
+    std::vector<std::string> firstNames, secondNames;
     for (int j = 1; j <= 32; ++j) {
-        first.push_back("A" + std::to_string(j));
-        second.push_back("B" + std::to_string(j));
+        firstNames.push_back("A" + std::to_string(j));
+        secondNames.push_back("B" + std::to_string(j));
     }
+    const Names first(firstNames.begin(), firstNames.end());
+    const Names second(secondNames.begin(), secondNames.end());
     ListingColumns columns;
     columns[0] = first;
     columns[1] = second;
@@ -123,7 +127,7 @@ TEST(JsonLinesRecords, StringsAreUtf8WithControlsEscaped) {
 }
 
 TEST(JsonLinesRecords, RecordsAndFailuresAreOneLineEach) {
-    const std::vector<std::string> names = {"A1", "A \"2\"", "", "A\n4"};
+    const Names names = {"A1", "A \"2\"", "", "A\n4"};
     ListingColumns columns;
     columns[0] = names;
     columns[1] = names;

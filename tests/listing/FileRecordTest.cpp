@@ -46,20 +46,24 @@ TEST(FileRecord, CaptionNamesTheFileNamePartOrTheWholePath) {
 // Each table the scan found fills its column in order; the names go as the scan gave them,
 // blanks and short names included.
 TEST(FileRecord, TablesFillTheColumnsInOrder) {
-    SystemNames first;
-    SystemNames second;
-    for (std::size_t j = 0; j < NamesPerTable; ++j) {
-        first[j] = ByteBuilder::Name("ONE", static_cast<int>(j + 1));
-        second[j] = j < 3 ? std::string("  s\xE9") : std::string();
-    }
+    std::string firstText;
+    for (int j = 1; j <= 32; ++j) firstText += ByteBuilder::Name("ONE", j);
+    // Sixteen names with blanks on both sides, then a short one and empty ones.
+    std::string secondText;
+    for (int j = 1; j <= 16; ++j) secondText += "  s     ";
+    secondText += "ab";
     std::string out;
-    WriteFileRecord(out, "/d/two.img", FileContents{first, second});
+    WriteFileRecord(out, "/d/two.img",
+                    FileContents{SystemNames(firstText), SystemNames(secondText)});
     EXPECT_TRUE(
         out.starts_with("Content of  two.img\r\n\r\nSystem A\r\n\r\n"
                         "01 ONE---01  07 ONE---07  13 ONE---13  19 ONE---19  "
                         "25 ONE---25  31 ONE---31  \r\n"))
         << out;
-    EXPECT_NE(out.find("System B\r\n\r\n01       s\xE9  07" + std::string(11, ' ') + "13"),
+    EXPECT_NE(out.find("System B\r\n\r\n01   s       07   s       13   s     "), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\r\n05   s       11   s       17       ab  23" + std::string(11, ' ') +
+                       "29" + std::string(11, ' ') + "\r\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("System C"), std::string::npos);

@@ -50,7 +50,7 @@ TEST(ListingFile, RecordsLandByteForByte) {
     const std::string path = dir / "LIST.TXT";
     std::string first, second;
     WriteListing(first, "Content of  one",
-                 {{std::vector<std::string>{"\xe9t\xe9", "  ", ""}, {}, {}, {}}});
+                 {{std::vector<std::string_view>{"\xe9t\xe9", "  ", ""}, {}, {}, {}}});
     WriteListing(second, "Content of  two", {});
 
     ListingFile listing(path);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,19 @@ namespace {
 
 using testing::ByteBuilder;
 using namespace std::string_literals;
-using Entries = std::vector<std::string>;
+using Entries = std::vector<std::string_view>;
 
-// The 32 names of a full table as the scanner gives them for the builder's `prefix`.
-std::vector<std::string> FullColumn(std::string_view prefix) {
-    std::vector<std::string> names;
-    for (int j = 1; j <= 32; ++j) names.push_back(ByteBuilder::Name(prefix, j));
-    return names;
+// The 32 names of a full table as the scanner gives them for the builder's `prefix`. The
+// names are kept for the whole run, so that the entries can view them.
+Entries FullColumn(std::string_view prefix) {
+    static std::map<std::string, std::vector<std::string>, std::less<>> kept;
+    auto at = kept.find(prefix);
+    if (at == kept.end()) {
+        std::vector<std::string> names;
+        for (int j = 1; j <= 32; ++j) names.push_back(ByteBuilder::Name(prefix, j));
+        at = kept.emplace(prefix, std::move(names)).first;
+    }
+    return Entries(at->second.begin(), at->second.end());
 }
 
 // The block of a full System A column of FullColumn("A"), written out by hand.
@@ -95,7 +102,7 @@ TEST(WriteListing, ColumnWithoutEntriesGivesNoLines) {
 }
 
 TEST(WriteListing, MissingEntriesAreTenBlanks) {
-    const std::vector<std::string> eight = {"n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8"};
+    const Entries eight = {"n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8"};
     EXPECT_EQ(Record("Content of  short", {{{}, eight, {}, {}}}),
               "Content of  short\r\n"
               "\r\n"

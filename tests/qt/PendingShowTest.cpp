@@ -118,18 +118,22 @@ TEST_F(PendingShowTest, InsideAHandlerWidgetsFollowAtYieldsAndAtItsEnd) {
 // that assigns thousands of tables between two frames copies only those a frame shows.
 TEST_F(PendingShowTest, EntriesHandedOverByReferenceAreCopiedWhenAskedFor) {
     using Names = std::vector<std::string>;
-    const auto first = std::make_shared<const Names>(Names{"a", "b"});
-    const auto second = std::make_shared<const Names>(Names{"c"});
+    using Views = std::vector<std::string_view>;
+    const auto first = std::make_shared<const Views>(Views{"a", "b"});
+    const auto second = std::make_shared<const Views>(Views{"c"});
     TStrings& items = form_->list.Items();
     Application().Dispatch([&] {
         items.Assign(first, *first);
         EXPECT_EQ(items.Count(), 2);
-        EXPECT_EQ(items[1], "b");
+        EXPECT_EQ(first.use_count(), 2) << "counted where they are";
         items.Assign(second, *second);
         EXPECT_EQ(first.use_count(), 1) << "replaced before any frame, never copied";
         EXPECT_EQ(second.use_count(), 2) << "held by the list, not copied yet";
         EXPECT_EQ(items.Entries(), Names{"c"});
         EXPECT_EQ(second.use_count(), 1) << "copied once asked for";
+        items.Assign(first, *first);
+        EXPECT_EQ(items[1], "b");
+        EXPECT_EQ(first.use_count(), 1) << "copied once an entry is asked for";
         items.Assign(first, *first);
         items.Clear();
         EXPECT_EQ(items.Count(), 0);

@@ -21,11 +21,8 @@ FileContents ByteWiseScan(std::uint64_t size, const ReadBytesAt& read) {
             read(c - d + 1 + k, b, 2);  // the byte and the one after it
             text += (b[0] == 0x00 || b[0] > 0x7F) ? ' ' : static_cast<char>(b[0]);
         }
-        SystemNames names;
-        for (std::size_t j = 0; j < NamesPerTable; ++j) {
-            if (j * NameWidth < text.size()) names[j] = text.substr(j * NameWidth, NameWidth);
-        }
-        result.push_back(names);
+        // Decoded already: the table's own decoding keeps every character of it.
+        result.emplace_back(text);
         if (result.size() == TablesPerFile) break;
     }
     return result;
