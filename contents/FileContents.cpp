@@ -12,12 +12,6 @@ SystemNames::SystemNames(const std::uint8_t* bytes, std::size_t length)
     DecodeText(bytes, length_, text_);
 }
 
-NameViews SystemNames::Views() const noexcept {
-    NameViews views;
-    for (std::size_t j = 0; j < NamesPerTable; ++j) views[j] = (*this)[j];
-    return views;
-}
-
 FileContents::FileContents(std::initializer_list<SystemNames> tables)
     : FileContents(std::span<const SystemNames>(tables.begin(), tables.size())) {}
 

@@ -40,14 +40,14 @@ public:
     // Const, so that assigning to a name does not compile: a name is changed only with the
     // text it is cut from.
     const std::string_view operator[](std::size_t j) const noexcept {
+        // Without a branch: a listing cuts every name of every table it writes.
         const std::size_t from = j * NameWidth;
-        if (from >= length_) return {};
-        return {text_ + from, length_ - from < NameWidth ? length_ - from : NameWidth};
+        const std::size_t left = from < length_ ? length_ - from : 0;
+        return {text_ + from, left < NameWidth ? left : NameWidth};
     }
 
     // The decoded text, all names one after the other.
     std::string_view Text() const noexcept { return {text_, length_}; }
-    NameViews Views() const noexcept;
 
     // Walks the 32 names as views.
     class Iterator {

@@ -17,14 +17,19 @@ std::string RecordCaption(std::string_view path, CaptionName name) {
 TableColumns::TableColumns(const FileContents& contents) {
     const std::size_t shown = std::min(contents.size(), columns_.size());
     for (std::size_t k = 0; k < shown; ++k) {
-        names_[k] = contents[k].Views();
+        for (std::size_t j = 0; j < NamesPerTable; ++j) names_[k][j] = contents[k][j];
         columns_[k] = names_[k];
     }
 }
 
 void WriteFileRecord(std::string& out, std::string_view path, const FileContents& contents,
                      CaptionName name) {
-    WriteListing(out, RecordCaption(path, name), TableColumns(contents).Columns());
+    WriteFileRecord(out, path, TableColumns(contents), name);
+}
+
+void WriteFileRecord(std::string& out, std::string_view path, const TableColumns& columns,
+                     CaptionName name) {
+    WriteListing(out, RecordCaption(path, name), columns.Columns());
 }
 
 std::optional<FileContents> ScanListedFile(const std::string& path) {

@@ -45,6 +45,9 @@ private:
 // by WriteListing: its caption line, then System A to System D as far as the file has them.
 void WriteFileRecord(std::string& out, std::string_view path, const FileContents& contents,
                      CaptionName name = CaptionName::FileNamePart);
+// The same from the tables' columns, for a holder that has them already.
+void WriteFileRecord(std::string& out, std::string_view path, const TableColumns& columns,
+                     CaptionName name = CaptionName::FileNamePart);
 
 // Scans a file of a directory's file list for its record. A file gone since the list was
 // read gets no record and no message: nothing comes back. Any other failure raises Error

@@ -34,15 +34,6 @@ private:
     std::vector<TControl*> controls_;
 };
 
-// A scanned file's tables and the views of their names that the columns read; the columns
-// keep it alive until they copy what they show.
-struct ShownTables {
-    explicit ShownTables(const FileContents& scanned) : contents(scanned), columns(contents) {}
-
-    FileContents contents;
-    TableColumns columns;
-};
-
 }  // namespace
 
 // The layout: every control at its place, in pixels of the client area.
@@ -146,9 +137,9 @@ void TForm1::FormClose() {
 
 void TForm1::flbChange() { ShowFile(flb.FileName()); }
 
-std::shared_ptr<const FileContents> TForm1::ShowFile(const std::string& path) {
+std::shared_ptr<const ShownTables> TForm1::ShowFile(const std::string& path) {
     SetCaption(BaseCaption + " " + FileNamePart(path));
-    std::shared_ptr<const FileContents> contents;
+    std::shared_ptr<const ShownTables> contents;
     try {
         contents = LoadContents(path);
     } catch (...) {
@@ -167,11 +158,10 @@ void TForm1::dlbChange() { flb.SetDirectory(dlb.Directory()); }
 
 void TForm1::dcbChange() { dlb.SetDrive(dcb.Drive()); }
 
-std::shared_ptr<const FileContents> TForm1::LoadContents(const std::string& path) {
+std::shared_ptr<const ShownTables> TForm1::LoadContents(const std::string& path) {
     const std::array<TListBox*, TablesPerFile> columns{&lb1, &lb2, &lb3, &lb4};
     lbl.SetCaption("Busy");
-    std::shared_ptr<const ShownTables> shownTables;
-    std::shared_ptr<const FileContents> contents;
+    std::shared_ptr<const ShownTables> contents;
     try {
         // Paint "Busy" before the scan. An export lets events through only now and then.
         if (!exporting_) {
@@ -182,8 +172,7 @@ std::shared_ptr<const FileContents> TForm1::LoadContents(const std::string& path
             exportPacer_.FrameTook(Application().Yields().time - before);
         }
         if (const std::optional<FileContents> scanned = ScanListedFile(path)) {
-            shownTables = std::make_shared<const ShownTables>(*scanned);
-            contents = std::shared_ptr<const FileContents>(shownTables, &shownTables->contents);
+            contents = std::make_shared<const ShownTables>(*scanned);
         }
     } catch (...) {
         for (TListBox* column : columns) column->Items().Clear();
@@ -192,8 +181,8 @@ std::shared_ptr<const FileContents> TForm1::LoadContents(const std::string& path
     }
     if (contents) {
         for (std::size_t k = 0; k < columns.size(); ++k) {
-            if (k < contents->size()) {
-                columns[k]->Items().Assign(shownTables, shownTables->columns.Columns()[k]);
+            if (k < contents->contents.size()) {
+                columns[k]->Items().Assign(contents, contents->columns.Columns()[k]);
             } else {
                 columns[k]->Items().Clear();
             }
@@ -205,7 +194,11 @@ std::shared_ptr<const FileContents> TForm1::LoadContents(const std::string& path
 
 std::string TForm1::ShownRecord() const {
     std::string record;
-    WriteFileRecord(record, shownPath_, shown_ ? *shown_ : FileContents{});
+    if (shown_) {
+        WriteFileRecord(record, shownPath_, shown_->columns);
+    } else {
+        WriteFileRecord(record, shownPath_, FileContents{});
+    }
     return record;
 }
 
@@ -256,13 +249,13 @@ void TForm1::ExportListing(ListingFile& listing) {
         // disk's.
         const auto start = std::chrono::steady_clock::now();
         const auto yieldedBefore = Application().Yields().time;
-        const std::shared_ptr<const FileContents> shown = ShowFile(path);
+        const std::shared_ptr<const ShownTables> shown = ShowFile(path);
         const auto yielded = Application().Yields().time - yieldedBefore;
         readAhead.Reached(static_cast<std::size_t>(i),
                           std::chrono::steady_clock::now() - start - yielded);
         if (shown) {
             record.clear();
-            WriteFileRecord(record, path, *shown);
+            WriteFileRecord(record, path, shown->columns);
             listing.AppendRecord(record);
         }
         if (CloseRequested() || StopRequested()) break;

@@ -8,6 +8,7 @@
 #include "platform/qt/Controls.h"
 #include "platform/qt/FileControls.h"
 #include "platform/qt/Form.h"
+#include "window/ShownTables.h"
 #include "window/YieldPacer.h"
 
 namespace nametables {
@@ -61,14 +62,14 @@ public:
     // Shows the tables of the file at `path` in the columns and hands them back (the columns
     // share them). A file gone since the list was read leaves the columns as they are and
     // gives nothing; a file that cannot be scanned empties them and raises Error.
-    std::shared_ptr<const FileContents> LoadContents(const std::string& path);
+    std::shared_ptr<const ShownTables> LoadContents(const std::string& path);
 
     // The clock that paces an export's yields; tests replace it.
     void SetExportClock(YieldPacer::Clock clock) { exportPacer_.SetClock(std::move(clock)); }
 
 private:
     // Names the file at `path` in the caption and shows its tables (LoadContents).
-    std::shared_ptr<const FileContents> ShowFile(const std::string& path);
+    std::shared_ptr<const ShownTables> ShowFile(const std::string& path);
     void ApplySettings();
     // LIST.TXT in the directory shown; when that place cannot be written (read-only, no
     // permission), wherever the user chooses instead: null when the user declines.
@@ -78,9 +79,9 @@ private:
     void ExportListing(ListingFile& listing);
 
     TForm1Options options_;
-    std::string shownPath_;                      // the file whose tables the columns show
-    std::shared_ptr<const FileContents> shown_;  // those tables; null when the columns are empty
-    bool exporting_ = false;                     // an export's walk is running
+    std::string shownPath_;                     // the file whose tables the columns show
+    std::shared_ptr<const ShownTables> shown_;  // those tables; null when the columns are empty
+    bool exporting_ = false;                    // an export's walk is running
     YieldPacer exportPacer_;
 };
 

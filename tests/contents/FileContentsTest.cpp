@@ -52,7 +52,6 @@ TEST(SystemNames, NamesAreCutFromTheDecodedText) {
         }
         EXPECT_EQ(count, 32u);
         EXPECT_EQ(joined, names.Text());
-        EXPECT_EQ(names.Views()[1], names[1]);
     }
 }
 
