@@ -31,8 +31,10 @@ public:
     // How many threads touch files: the requests they make do not wait for the data, so a
     // few keep the queue full without taking the processor from the walk.
     static constexpr std::size_t Threads = 4;
-    // A read that takes this long came from the storage, not from the page cache.
-    static constexpr std::chrono::microseconds SlowRead{200};
+    // A read that takes this long came from the storage, not from the page cache. A file's
+    // calls take 5 to 10 us from the cache, and a cold read from a fast virtual disk 100 to
+    // 150 us: a bound above those would leave such a walk reading one file at a time.
+    static constexpr std::chrono::microseconds SlowRead{50};
     // How many slow reads among the last RecentReads start the threads. Slow storage is slow
     // for most reads, though a cache in front of it answers some at once; a read from the
     // page cache that the scheduler happened to interrupt is slow too, but alone. Over a
