@@ -9,7 +9,7 @@ namespace nametables {
 
 SystemNames::SystemNames(const std::uint8_t* bytes, std::size_t length)
     : length_(static_cast<std::uint16_t>(std::min(length, TextCapacity))) {
-    DecodeText(bytes, length_, text_);
+    DecodeText(bytes, length_, reinterpret_cast<char*>(text_));
 }
 
 FileContents::FileContents(std::initializer_list<SystemNames> tables)

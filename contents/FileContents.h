@@ -43,11 +43,11 @@ public:
         // Without a branch: a listing cuts every name of every table it writes.
         const std::size_t from = j * NameWidth;
         const std::size_t left = from < length_ ? length_ - from : 0;
-        return {text_ + from, left < NameWidth ? left : NameWidth};
+        return {Characters() + from, left < NameWidth ? left : NameWidth};
     }
 
     // The decoded text, all names one after the other.
-    std::string_view Text() const noexcept { return {text_, length_}; }
+    std::string_view Text() const noexcept { return {Characters(), length_}; }
 
     // Walks the 32 names as views.
     class Iterator {
@@ -80,8 +80,12 @@ public:
     }
 
 private:
+    const char* Characters() const noexcept { return reinterpret_cast<const char*>(text_); }
+
     std::uint16_t length_ = 0;
-    char text_[TextCapacity];  // only the first length_ characters are set
+    // Only the first length_ characters are set. Unsigned, so that copying a table copies
+    // the bytes past them, never set, as plain bytes.
+    unsigned char text_[TextCapacity];
 };
 
 // The tables of one file in file order, 0 to 4 of them: entry 0 is System A, 1 System B...
