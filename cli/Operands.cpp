@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/core/ReadBytes.h"
+
 namespace nametables {
 
 namespace {
@@ -19,20 +21,6 @@ Operand OperandFor(std::string path) {
     }
     operand.path = std::move(path);
     return operand;
-}
-
-// Reads everything from `fd`. Returns 0 or the errno of the failure.
-int ReadAll(int fd, std::string& text) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0) return 0;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
 }
 
 }  // namespace

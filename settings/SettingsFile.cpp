@@ -5,10 +5,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 #include "platform/core/Error.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ReadBytes.h"
 #include "platform/core/StartDirectory.h"
 
 namespace nametables {
@@ -53,14 +53,10 @@ std::string PerUserPath(const SettingsPlaceInputs& inputs) {
 }
 
 std::string ReadExecutablePath() {
-    std::vector<char> buffer(256);
-    for (;;) {
-        const ssize_t length = ::readlink(ExecutableLink.data(), buffer.data(), buffer.size());
-        if (length < 0) throw Error(std::string(ExecutableLink), errno);
-        if (static_cast<std::size_t>(length) < buffer.size())
-            return std::string(buffer.data(), static_cast<std::size_t>(length));
-        buffer.resize(buffer.size() * 2);  // the path may have been cut: try a bigger buffer
-    }
+    const std::string link(ExecutableLink);
+    std::string path;
+    if (const int failure = ReadLinkTarget(link, 0, path)) throw Error(link, failure);
+    return path;
 }
 
 std::string Environment(const char* name) {

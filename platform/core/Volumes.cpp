@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/core/Error.h"
+#include "platform/core/ReadBytes.h"
 
 namespace nametables {
 
@@ -80,19 +81,9 @@ std::string ReadWholeFile(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw Error(path, errno);
     std::string text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int saved = errno;
-            ::close(fd);
-            throw Error(path, saved);
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
+    const int failure = ReadAll(fd, text);
     ::close(fd);
+    if (failure != 0) throw Error(path, failure);
     return text;
 }
 

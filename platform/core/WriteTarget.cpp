@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "platform/core/Error.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ReadBytes.h"
 
 namespace nametables {
 
@@ -24,15 +24,10 @@ bool MayFollow(uid_t owner, const std::string& directory) {
 }
 
 std::string ReadLink(const std::string& link, const struct stat& info, const std::string& path) {
-    // st_size is the target's length, or 0 for the links of /proc; leave room to see growth.
-    std::vector<char> buffer(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) + 256);
-    for (;;) {
-        const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
-        if (length < 0) throw Error(path, errno);
-        if (static_cast<std::size_t>(length) < buffer.size())
-            return std::string(buffer.data(), static_cast<std::size_t>(length));
-        buffer.resize(buffer.size() * 2);  // the target may have been cut
-    }
+    std::string target;
+    const auto size = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0);
+    if (const int failure = ReadLinkTarget(link, size, target)) throw Error(path, failure);
+    return target;
 }
 
 }  // namespace
