@@ -14,12 +14,13 @@ std::string RecordCaption(std::string_view path, CaptionName name) {
     return caption;
 }
 
-TableColumns::TableColumns(const FileContents& contents) {
+void TableColumns::View(const FileContents& contents) {
     const std::size_t shown = std::min(contents.size(), columns_.size());
     for (std::size_t k = 0; k < shown; ++k) {
         for (std::size_t j = 0; j < NamesPerTable; ++j) names_[k][j] = contents[k][j];
         columns_[k] = names_[k];
     }
+    for (std::size_t k = shown; k < columns_.size(); ++k) columns_[k] = {};
 }
 
 void WriteFileRecord(std::string& out, std::string_view path, const FileContents& contents,

@@ -30,9 +30,12 @@ std::string RecordCaption(std::string_view path, CaptionName name = CaptionName:
 // own views, so they are neither copied nor moved.
 class TableColumns {
 public:
-    explicit TableColumns(const FileContents& contents);
+    explicit TableColumns(const FileContents& contents) { View(contents); }
     TableColumns(const TableColumns&) = delete;
     TableColumns& operator=(const TableColumns&) = delete;
+
+    // Views the names of `contents` instead.
+    void View(const FileContents& contents);
 
     const ListingColumns& Columns() const noexcept { return columns_; }
 

@@ -11,6 +11,12 @@ namespace nametables {
 struct ShownTables {
     explicit ShownTables(const FileContents& scanned) : contents(scanned), columns(contents) {}
 
+    // Holds the tables of another file, once nothing else holds these.
+    void Assign(const FileContents& scanned) {
+        contents = scanned;
+        columns.View(contents);
+    }
+
     FileContents contents;
     TableColumns columns;
 };

@@ -172,7 +172,7 @@ std::shared_ptr<const ShownTables> TForm1::LoadContents(const std::string& path)
             exportPacer_.FrameTook(Application().Yields().time - before);
         }
         if (const std::optional<FileContents> scanned = ScanListedFile(path)) {
-            contents = std::make_shared<const ShownTables>(*scanned);
+            contents = ShownTablesOf(*scanned);
         }
     } catch (...) {
         for (TListBox* column : columns) column->Items().Clear();
@@ -190,6 +190,22 @@ std::shared_ptr<const ShownTables> TForm1::LoadContents(const std::string& path)
     }
     lbl.SetCaption("");
     return contents;
+}
+
+std::shared_ptr<const ShownTables> TForm1::ShownTablesOf(const FileContents& scanned) {
+    // An export shows thousands of files, and a block of this size is slow to allocate and
+    // free: the tables of a file shown before are made anew in place once the columns have
+    // let them go.
+    for (std::shared_ptr<ShownTables>& made : madeTables_) {
+        if (made && made.use_count() == 1) {
+            made->Assign(scanned);
+            return made;
+        }
+    }
+    std::shared_ptr<ShownTables>& slot = madeTables_[nextTablesSlot_];
+    nextTablesSlot_ = (nextTablesSlot_ + 1) % madeTables_.size();
+    slot = std::make_shared<ShownTables>(scanned);
+    return slot;
 }
 
 std::string TForm1::ShownRecord() const {

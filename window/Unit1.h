@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -70,6 +72,8 @@ public:
 private:
     // Names the file at `path` in the caption and shows its tables (LoadContents).
     std::shared_ptr<const ShownTables> ShowFile(const std::string& path);
+    // The tables `scanned` as the columns share them.
+    std::shared_ptr<const ShownTables> ShownTablesOf(const FileContents& scanned);
     void ApplySettings();
     // LIST.TXT in the directory shown; when that place cannot be written (read-only, no
     // permission), wherever the user chooses instead: null when the user declines.
@@ -81,7 +85,10 @@ private:
     TForm1Options options_;
     std::string shownPath_;                     // the file whose tables the columns show
     std::shared_ptr<const ShownTables> shown_;  // those tables; null when the columns are empty
-    bool exporting_ = false;                    // an export's walk is running
+    // The last tables made for the columns, to be made anew once nothing else holds them.
+    std::array<std::shared_ptr<ShownTables>, 2> madeTables_;
+    std::size_t nextTablesSlot_ = 0;
+    bool exporting_ = false;  // an export's walk is running
     YieldPacer exportPacer_;
 };
 

@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "WindowFixture.h"
+#include "contents/ScanContents.h"
 #include "platform/core/Paths.h"
+#include "platform/qt/Application.h"
 
 namespace nametables::testing {
 namespace {
@@ -93,6 +95,27 @@ TEST_F(Flows, FileDeletedAfterTheListWasReadOnlyRenamesTheCaption) {
     EXPECT_EQ(form.lbl.Caption(), "");
     EXPECT_FALSE(form.LoadContents(gone));  // gone: nothing to show, nothing reported
     EXPECT_EQ(form.lbl.Caption(), "");
+    EXPECT_TRUE(errors.empty());
+}
+
+// The window makes the tables of a file anew for a later one only once nothing holds them:
+// tables a caller holds, or that the columns hold until they are painted, keep their names.
+TEST_F(Flows, TablesStillHeldAreNotMadeAnewForAnotherFile) {
+    const std::string one = WriteTables("a.img", {"ONE"});
+    const std::string two = WriteTables("b.img", {"TWO", "TWOB"});
+    const std::string three = WriteTables("c.img", {"THREE"});
+    TForm1& form = Open(data);
+    const std::shared_ptr<const ShownTables> held = form.LoadContents(one);
+    ASSERT_TRUE(held);
+    Application().Dispatch([&] {
+        for (const std::string& path : {two, three, two, three, one, two}) form.LoadContents(path);
+    });
+    EXPECT_EQ(held->contents, ScanContents(one));
+    EXPECT_EQ(held->columns.Columns()[0].size(), 32u);
+    EXPECT_EQ(held->columns.Columns()[0][31], ByteBuilder::Name("ONE", 32));
+    EXPECT_EQ(Entries(form.lb1), NamesOf("TWO"));
+    EXPECT_EQ(Entries(form.lb2), NamesOf("TWOB"));
+    EXPECT_EQ(form.lb3.Items().Count(), 0);
     EXPECT_TRUE(errors.empty());
 }
 
