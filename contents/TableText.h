@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "contents/FileContents.h"
 #include "contents/VectorPath.h"
 
 namespace nametables {

@@ -23,13 +23,6 @@ bool MayFollow(uid_t owner, const std::string& directory) {
     return ::stat(directory.c_str(), &info) == 0 && info.st_uid == owner;
 }
 
-std::string ReadLink(const std::string& link, const struct stat& info, const std::string& path) {
-    std::string target;
-    const auto size = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0);
-    if (const int failure = ReadLinkTarget(link, size, target)) throw Error(path, failure);
-    return target;
-}
-
 }  // namespace
 
 std::string FollowWriteTarget(const std::string& path) {
@@ -42,7 +35,9 @@ std::string FollowWriteTarget(const std::string& path) {
         const std::string directory = DirectoryPart(current);
         if (!MayFollow(info.st_uid, directory))
             throw Error(path, "is a link owned by another user");
-        const std::string target = ReadLink(current, info, path);
+        std::string target;
+        const auto size = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0);
+        if (const int failure = ReadLinkTarget(current, size, target)) throw Error(path, failure);
         // A relative target is relative to the link's directory; not cleaned lexically so
         // that ".." after a linked directory goes where the kernel would go.
         current = target.starts_with('/') ? target : JoinPath(directory, target);
