@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <string>
 
 #include "contents/ScanContents.h"
 #include "listing/FileRecord.h"
@@ -222,8 +223,9 @@ void TForm1::Button2Click() {
     const std::unique_ptr<ListingFile> created = CreateListing();
     if (!created) return;  // the user chose not to save it elsewhere
     ListingFile& listing = *created;
+    ExportEnd end;
     try {
-        ExportListing(listing);
+        end = ExportListing(listing);
     } catch (...) {
         // The records of the files before the failure stay; the failure is what is reported.
         try {
@@ -233,9 +235,18 @@ void TForm1::Button2Click() {
         throw;
     }
     listing.Close();
+    // LIST.TXT has replaced the complete listing with a part of it: say so. (A close that
+    // stopped the walk ends the program without a box.)
+    if (end.stopped) {
+        Application().ShowMessage("Export stopped: " + FileNamePart(listing.Path()) +
+                                      " holds the records of " + std::to_string(end.records) +
+                                      " of the " + std::to_string(end.files) +
+                                      " files in the list.",
+                                  listing.Path());
+    }
 }
 
-void TForm1::ExportListing(ListingFile& listing) {
+TForm1::ExportEnd TForm1::ExportListing(ListingFile& listing) {
     ExportLock lock{&dcb, &dlb, &flb, &Button2};
     exporting_ = true;
     exportPacer_.Restart();
@@ -255,6 +266,7 @@ void TForm1::ExportListing(ListingFile& listing) {
     // On a cold disk the next files are asked for while this one is shown.
     ReadAhead readAhead(paths, ScanWindow);
 
+    ExportEnd end{.files = count};
     std::string record;
     for (int i = 0; i < count; ++i) {
         flb.SetItemIndex(i);
@@ -273,10 +285,15 @@ void TForm1::ExportListing(ListingFile& listing) {
             record.clear();
             WriteFileRecord(record, path, shown->columns);
             listing.AppendRecord(record);
+            ++end.records;
         }
-        if (CloseRequested() || StopRequested()) break;
+        if (CloseRequested() || StopRequested()) {
+            end.stopped = i + 1 < count;
+            break;
+        }
     }
     Application().ProcessMessages();  // the last file shown is painted
+    return end;
 }
 
 }  // namespace nametables

@@ -80,7 +80,14 @@ private:
     std::unique_ptr<ListingFile> CreateListing();
     // The record the export writes for the file whose tables the columns show.
     std::string ShownRecord() const;
-    void ExportListing(ListingFile& listing);
+    // How a walk ended: the records it wrote of the files in the list, and whether Escape or
+    // a close ended it before the last file.
+    struct ExportEnd {
+        int records = 0;
+        int files = 0;
+        bool stopped = false;
+    };
+    ExportEnd ExportListing(ListingFile& listing);
 
     TForm1Options options_;
     std::string shownPath_;                     // the file whose tables the columns show

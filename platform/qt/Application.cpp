@@ -1,6 +1,7 @@
 #include "platform/qt/Application.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/Version.h"
+#include "platform/qt/CloseSignals.h"
 #include "platform/qt/DrawnText.h"
 #include "platform/qt/ErrorBox.h"
 #include "platform/qt/Form.h"
@@ -54,12 +56,10 @@ void ShowErrorBox(const std::string& message) {
     MakeErrorBox(message, QApplication::activeWindow())->exec();
 }
 
-bool AskErrorBox(const std::string& message, const std::string& question) {
-    const std::unique_ptr<QMessageBox> box = MakeErrorBox(message, QApplication::activeWindow());
-    box->setInformativeText(DrawnText(question));
-    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box->setDefaultButton(QMessageBox::Yes);
-    return box->exec() == QMessageBox::Yes;
+void ShowMessageBox(const std::string& message, const std::string& detail) {
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(message, QApplication::activeWindow());
+    box->setInformativeText(DrawnText(detail));
+    box->exec();
 }
 
 std::string ShowSaveFileDialog(const std::string& proposed) {
@@ -78,7 +78,8 @@ struct TApplication::AfterHandlerQueue {
 
 TApplication::TApplication(int& argc, char** argv)
     : errorReport_(ShowErrorBox),
-      errorQuestion_(AskErrorBox),
+      errorQuestion_(AskInErrorBox),
+      messageReport_(ShowMessageBox),
       saveFileDialog_(ShowSaveFileDialog),
       volumeFactory_(MakeMountInfoVolumes),
       afterHandlers_(std::make_unique<AfterHandlerQueue>()) {
@@ -126,7 +127,23 @@ void TApplication::ReleaseMainForm() { mainForm_.reset(); }
 
 int TApplication::Run() {
     if (!mainForm_ || !mainForm_->Visible()) return 0;
-    return QApplication::exec();
+    const CloseSignals closeSignals([this](int) { CloseOnSignal(); });
+    const int status = QApplication::exec();
+    return failedWhileClosingOnSignal_ ? 1 : status;
+}
+
+void TApplication::CloseOnSignal() {
+    closingOnSignal_ = true;
+    // A box or a dialog would hold the close until the user answers it; nobody will.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->isModal()) continue;
+        if (auto* dialog = qobject_cast<QDialog*>(window)) {
+            dialog->reject();
+        } else {
+            window->close();
+        }
+    }
+    if (mainForm_) mainForm_->Close();
 }
 
 void TApplication::Forget(PendingShow& change) {
@@ -188,8 +205,14 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
     }
     if (failed) ShowError(error);
 
-    // A close request that came while the handler ran is acted on now.
-    if (mainForm_ && mainForm_->CloseRequested()) mainForm_->Close();
+    // A close request that came while the handler ran is acted on now; what the handler had
+    // to tell is not worth a box then.
+    const auto messages = std::exchange(messagesAfterHandler_, {});
+    if (mainForm_ && mainForm_->CloseRequested()) {
+        mainForm_->Close();
+        return;
+    }
+    for (const auto& [message, detail] : messages) ShowMessage(message, detail);
 }
 
 bool TApplication::AskAfterError(const std::string& message, const std::string& question) {
@@ -205,7 +228,23 @@ void TApplication::AfterHandlers(QObject* context, std::function<void()> action)
 }
 
 void TApplication::ShowError(const std::string& message) {
+    if (closingOnSignal_) {
+        // No one is there to answer a box: the session is ending.
+        failedWhileClosingOnSignal_ = true;
+        std::fprintf(stderr, "nametables: %s\n", message.c_str());
+        std::fflush(stderr);
+        return;
+    }
     if (errorReport_) errorReport_(message);
+}
+
+void TApplication::ShowMessage(const std::string& message, const std::string& detail) {
+    if (closingOnSignal_) return;
+    if (depth_ > 0) {
+        messagesAfterHandler_.emplace_back(message, detail);
+        return;
+    }
+    if (messageReport_) messageReport_(message, detail);
 }
 
 }  // namespace nametables

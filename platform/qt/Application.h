@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Volumes.h"
@@ -57,8 +58,15 @@ public:
         return raw;
     }
 
-    // Runs the event loop until the main form has closed; returns the exit status.
+    // Runs the event loop until the main form has closed; returns the exit status. While it
+    // runs, SIGTERM, SIGHUP and SIGINT close the window as Ctrl+Q does (see CloseOnSignal).
     int Run();
+
+    // Closes the window because the program was asked to end (the session ends): a box or
+    // dialog open is answered "no", the main form closes (an export stops after the current
+    // file), and from now on an error goes to standard error instead of a box, and makes
+    // Run's status 1.
+    void CloseOnSignal();
 
     // Shows what the controls changed, then handles every pending event once and returns
     // (user input is held; see above).
@@ -94,6 +102,15 @@ public:
     void ShowError(const std::string& message);
     void SetErrorReport(ErrorReport report) { errorReport_ = std::move(report); }
 
+    // Tells how something the user asked for ended: `message`, with `detail` (a path) on a
+    // line of its own. A message box, unless replaced (tests record instead). Asked for inside
+    // a handler, it shows once the outermost handler has returned, over the window as the
+    // handler left it, unless the window is closing then.
+    using MessageReport =
+        std::function<void(const std::string& message, const std::string& detail)>;
+    void ShowMessage(const std::string& message, const std::string& detail);
+    void SetMessageReport(MessageReport report) { messageReport_ = std::move(report); }
+
     // Shows an error's message with a question about what to do instead: true for yes. A
     // message box, unless replaced (tests answer instead).
     using ErrorQuestion =
@@ -126,6 +143,9 @@ private:
     std::unique_ptr<TForm> mainForm_;
     ErrorReport errorReport_;
     ErrorQuestion errorQuestion_;
+    MessageReport messageReport_;
+    // Messages asked for inside the running handler: message and detail.
+    std::vector<std::pair<std::string, std::string>> messagesAfterHandler_;
     SaveFileDialog saveFileDialog_;
     VolumeFactory volumeFactory_;
     YieldStatistics yields_;
@@ -134,6 +154,8 @@ private:
     std::unique_ptr<AfterHandlerQueue> afterHandlers_;
     int depth_ = 0;           // handlers running, the outermost counting 1
     bool dropAtEnd_ = false;  // drop held input when the outermost handler returns
+    bool closingOnSignal_ = false;
+    bool failedWhileClosingOnSignal_ = false;
 };
 
 // The one application object, once constructed.

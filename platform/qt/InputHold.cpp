@@ -1,8 +1,9 @@
 #include "platform/qt/InputHold.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace nametables {
 
@@ -44,10 +45,23 @@ bool InputHold::eventFilter(QObject* receiver, QEvent* event) {
     // held event then carries its place in that widget and acts there when it is delivered,
     // whatever the mouse did in between.
     if (!receiver->isWidgetType()) return false;
+    if (InModalWindow(*static_cast<QWidget*>(receiver))) return false;
     if (ImmediateKey(receiver, *event)) return true;
     if (!holding_ || !IsUserInput(*event)) return false;
     held_.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
     return true;  // not delivered now
+}
+
+bool InputHold::InModalWindow(const QWidget& widget) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return false;
+    // Windows behind a modal box take no input from the window system: a popup open now
+    // is the box's own (a list dropped down in a file dialog).
+    if (widget.window()->windowType() == Qt::Popup) return true;
+    for (const QWidget* inside = &widget; inside != nullptr; inside = inside->parentWidget()) {
+        if (inside == modal) return true;
+    }
+    return false;
 }
 
 bool InputHold::ImmediateKey(QObject* receiver, const QEvent& event) {

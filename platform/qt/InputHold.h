@@ -8,6 +8,7 @@
 #include <vector>
 
 class QEvent;
+class QWidget;
 
 namespace nametables {
 
@@ -15,6 +16,9 @@ namespace nametables {
 // holding, keeps the keys, mouse buttons and moves, wheel and touch events that reach widgets
 // in a queue of its own instead of delivering them. Everything else (paint, resize, window-system
 // events, close requests) goes through. The queue is then delivered in order or dropped.
+//
+// Input to a modal window (a message box or a file dialog that a handler opened and waits
+// on) is never held or taken: the handler cannot go on until the user answers it.
 class InputHold : public QObject {
 public:
     InputHold();
@@ -38,6 +42,9 @@ public:
     void Drop();
 
     static bool IsUserInput(const QEvent& event);
+
+    // Whether the widget belongs to the modal window now open, or to a popup of it.
+    static bool InModalWindow(const QWidget& widget);
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;

@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
     application.SetErrorReport([](const std::string& message) {
         ADD_FAILURE() << "unexpected error report: " << message;
     });
+    application.SetMessageReport([](const std::string& message, const std::string&) {
+        ADD_FAILURE() << "unexpected message: " << message;
+    });
     application.SetErrorQuestion([](const std::string& message, const std::string&) {
         ADD_FAILURE() << "unexpected question after: " << message;
         return false;

@@ -53,6 +53,10 @@ protected:
             errors.push_back(message);
             if (onReport) onReport();
         });
+        Application().SetMessageReport([this](const std::string& message,
+                                              const std::string& detail) {
+            messages.push_back(message + "\n" + detail);
+        });
         Application().SetVolumeFactory([this] { return std::make_unique<FixedVolumes>(drives); });
     }
 
@@ -60,6 +64,9 @@ protected:
         Application().ReleaseMainForm();
         Application().SetErrorReport([](const std::string& message) {
             ADD_FAILURE() << "unexpected error report: " << message;
+        });
+        Application().SetMessageReport([](const std::string& message, const std::string&) {
+            ADD_FAILURE() << "unexpected message: " << message;
         });
         Application().SetErrorQuestion([](const std::string& message, const std::string&) {
             ADD_FAILURE() << "unexpected question after: " << message;
@@ -84,6 +91,8 @@ protected:
     TempDir root;
     std::vector<std::string> drives{"/"};
     std::vector<std::string> errors;  // the messages that reached the error report
+    // What reached the message report: each message and its detail, on two lines.
+    std::vector<std::string> messages;
     std::function<void()> onReport;   // runs inside the report, after the message is recorded
 
 private:

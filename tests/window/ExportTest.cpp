@@ -1,6 +1,9 @@
 // "Export Contents To ASCII" writes the tables of every listed file into LIST.TXT.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
@@ -12,6 +15,7 @@
 #include "RunProcess.h"
 #include "WindowFixture.h"
 #include "platform/core/Error.h"
+#include "platform/qt/ErrorBox.h"
 
 namespace nametables::testing {
 namespace {
@@ -230,6 +234,7 @@ TEST_F(Export, ListsEveryFileAndEndsShowingTheLast) {
     Click(form.Button2);
     EXPECT_EQ(Listing(), MixedListing());
     EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(messages.empty());
     EXPECT_EQ(form.flb.ItemIndex(), 3);
     EXPECT_EQ(form.Caption(), "Content of  4-two.img");
     EXPECT_EQ(Entries(form.lb2), Names("F"));
@@ -424,10 +429,187 @@ TEST_F(Export, EscapeStopsTheWalkAfterTheCurrentFileAndTheWindowStays) {
     EXPECT_TRUE(form.Button2.Enabled());
     EXPECT_EQ(form.flb.ItemIndex(), 1);
     EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(messages, std::vector<std::string>{"Export stopped: LIST.TXT holds the records of 2 "
+                                                 "of the 4 files in the list.\n" +
+                                                 data + "/LIST.TXT"});
 
     // The next export walks the whole list again.
+    messages.clear();
     Click(form.Button2);
     EXPECT_EQ(Listing(), MixedListing());
+    EXPECT_TRUE(messages.empty());
+}
+
+// After Escape, a box says how much of the list LIST.TXT now holds and where it lies: the
+// records written (a file gone before its turn has none) of the files in the list. A walk that
+// reaches the last file says nothing; a close ends the program as asked, without a box.
+TEST_F(Export, StoppedWalkSaysWhatTheListingHolds) {
+    const std::string rec1 = Record("1-four.img", {Names("A"), Names("B"), Names("C"), Names("D")});
+    const std::string rec2 = Record("2-none.img", {});
+    const std::string rec3 = Record("3-short.img", {ShortNames()});
+    const std::string chosen = root / "chosen.txt";
+    struct Case {
+        std::string name;
+        int row;            // the file shown when the key or the close comes
+        bool removeSecond;  // 2-none.img is removed then, before its scan
+        bool close;         // the window is closed instead of Escape
+        bool elsewhere;     // LIST.TXT cannot be created in the directory: saved to `chosen`
+        std::string listing;
+        std::string message;  // "": none
+    };
+    const std::string ofFour = " of the 4 files in the list.\n";
+    const Case cases[] = {
+        {"Escape at the first file", 0, false, false, false, rec1,
+         "Export stopped: LIST.TXT holds the records of 1" + ofFour + data + "/LIST.TXT"},
+        {"Escape at a file that is gone", 1, true, false, false, rec1,
+         "Export stopped: LIST.TXT holds the records of 1" + ofFour + data + "/LIST.TXT"},
+        {"Escape at the third file", 2, false, false, false, rec1 + rec2 + rec3,
+         "Export stopped: LIST.TXT holds the records of 3" + ofFour + data + "/LIST.TXT"},
+        {"Escape at the third file, saved elsewhere", 2, false, false, true, rec1 + rec2 + rec3,
+         "Export stopped: chosen.txt holds the records of 3" + ofFour + chosen},
+        {"Escape at the last file", 3, false, false, false, MixedListing(), ""},
+        {"a close at the second file", 1, false, true, false, rec1 + rec2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteMixedFiles();
+        std::filesystem::remove(data + "/LIST.TXT");  // not in the list
+        std::filesystem::remove(chosen);
+        messages.clear();
+        Application().SetErrorQuestion([](const std::string&, const std::string&) { return true; });
+        Application().SetSaveFileDialog([&](const std::string&) { return chosen; });
+        ASSERT_EQ(::chdir(data.c_str()), 0);
+        TForm1Options options;
+        options.settingsPath = settings / "CONFIG.INI";
+        if (c.elsewhere) options.listingFaults.createErrnum = EACCES;
+        TForm1& form = *Application().CreateForm<TForm1>(options);
+        YieldAtEveryFile(form);
+        During(form, c.row, [&] {
+            if (c.removeSecond) std::filesystem::remove(data + "/2-none.img");
+            if (c.close) {
+                form.Close();
+            } else {
+                QTest::keyClick(form.flb.Widget(), Qt::Key_Escape);
+            }
+        });
+
+        Click(form.Button2);
+        EXPECT_EQ(ReadFileBytes(c.elsewhere ? chosen : data + "/LIST.TXT"), c.listing);
+        EXPECT_EQ(messages, c.message.empty() ? std::vector<std::string>()
+                                              : std::vector<std::string>{c.message});
+        EXPECT_EQ(form.Visible(), !c.close);
+        EXPECT_TRUE(errors.empty());
+    }
+}
+
+// Answers the modal box that opens next from the event loop, as a user would: `answer` gets
+// the box once it is shown. A guard closes any modal window still open after a few seconds
+// and fails the test, so that a box that takes no input cannot hang it.
+class BoxAnswer {
+public:
+    explicit BoxAnswer(std::function<void(QMessageBox&)> answer) : answer_(std::move(answer)) {
+        QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible() || answered_) return;
+            answered_ = true;
+            poll_.stop();
+            answer_(*box);
+        });
+        poll_.start(10);
+        guard_.setSingleShot(true);
+        QObject::connect(&guard_, &QTimer::timeout, &guard_, [] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (!window->isVisible() || !window->isModal()) continue;
+                ADD_FAILURE() << "a modal window took no answer: "
+                              << window->metaObject()->className();
+                if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();
+            }
+        });
+        guard_.start(5000);
+    }
+
+    bool Answered() const { return answered_; }
+
+private:
+    std::function<void(QMessageBox&)> answer_;
+    QTimer poll_;
+    QTimer guard_;
+    bool answered_ = false;
+};
+
+// The question after a LIST.TXT that may not be written is a real box on the offscreen
+// platform. It opens while the export's handler holds the window's input: it takes clicks
+// and keys from the window system all the same, while a key aimed at the window stays held.
+// Yes goes on to the file chooser, and the whole listing is written where chosen.
+TEST_F(Export, QuestionBoxTakesInputWhileTheWindowsInputIsHeld) {
+    WriteMixedFiles();
+    const std::string chosen = root / "chosen.txt";
+    // Through the box's window, as the window system brings input.
+    const auto clickOn = [](QMessageBox::StandardButton which) {
+        return [which](QMessageBox& box) {
+            QAbstractButton& button = *box.button(which);
+            QTest::mouseClick(box.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              button.mapTo(&box, button.rect().center()));
+        };
+    };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [key, modifiers](QMessageBox& box) {
+            QTest::keyClick(box.windowHandle(), key, modifiers);
+        };
+    };
+    struct Case {
+        std::string name;
+        std::function<void(QMessageBox&)> answer;
+        bool yes;
+    };
+    const Case cases[] = {
+        {"a click on Yes", clickOn(QMessageBox::Yes), true},
+        {"a click on No", clickOn(QMessageBox::No), false},
+        {"Return", press(Qt::Key_Return), true},
+        {"Escape", press(Qt::Key_Escape), false},
+        {"Alt+N", press(Qt::Key_N, Qt::AltModifier), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(chosen);
+        std::vector<std::string> proposed;
+        Application().SetErrorQuestion(AskInErrorBox);
+        Application().SetSaveFileDialog([&](const std::string& path) {
+            proposed.push_back(path);
+            return chosen;
+        });
+        ASSERT_EQ(::chdir(data.c_str()), 0);
+        TForm1Options options;
+        options.settingsPath = settings / "CONFIG.INI";
+        options.listingFaults.createErrnum = EACCES;
+        TForm1& form = *Application().CreateForm<TForm1>(options);
+        ASSERT_EQ(form.flb.ItemIndex(), 0);
+
+        std::string text, question;
+        int rowWhileAsked = -1;
+        BoxAnswer answer([&](QMessageBox& box) {
+            text = box.text().toStdString();
+            question = box.informativeText().toStdString();
+            QTest::keyClick(form.flb.Widget(), Qt::Key_Down);  // aimed at the window: held
+            rowWhileAsked = form.flb.ItemIndex();
+            c.answer(box);
+        });
+        Click(form.Button2);
+        ASSERT_TRUE(answer.Answered());
+        EXPECT_EQ(text, data + "/LIST.TXT: Permission denied");
+        EXPECT_EQ(question, "Save the listing somewhere else?");
+        EXPECT_EQ(rowWhileAsked, 0);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_FALSE(std::filesystem::exists(data + "/LIST.TXT"));
+        if (c.yes) {
+            EXPECT_EQ(proposed.size(), 1u);
+            EXPECT_EQ(ReadFileBytes(chosen), MixedListing());
+        } else {
+            EXPECT_TRUE(proposed.empty());
+            EXPECT_FALSE(std::filesystem::exists(chosen));
+        }
+    }
 }
 
 TEST_F(Export, CtrlQDuringTheWalkClosesAfterTheCurrentFile) {
