@@ -120,6 +120,7 @@ void TApplication::Initialize() {
 void TApplication::AdoptMainForm(std::unique_ptr<TForm> form) {
     // A new main form replaces the one before (tests create one window after another).
     mainForm_ = std::move(form);
+    closingOnSignal_ = false;
     mainForm_->Create();
 }
 

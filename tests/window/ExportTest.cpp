@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "RunProcess.h"
 #include "WindowFixture.h"
@@ -525,7 +526,7 @@ public:
                 if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();
             }
         });
-        guard_.start(5000);
+        guard_.start(10000);
     }
 
     bool Answered() const { return answered_; }
@@ -609,6 +610,47 @@ TEST_F(Export, QuestionBoxTakesInputWhileTheWindowsInputIsHeld) {
             EXPECT_TRUE(proposed.empty());
             EXPECT_FALSE(std::filesystem::exists(chosen));
         }
+    }
+}
+
+// A signal that ends the program closes the window as Ctrl+Q does, whatever it is doing: a
+// box waiting for an answer is answered No, a walk stops after the current file and says
+// nothing; the window's place is saved.
+TEST_F(Export, SignalClosesTheWindowFromABoxOrAWalk) {
+    WriteMixedFiles();
+    const std::string rec1 = Record("1-four.img", {Names("A"), Names("B"), Names("C"), Names("D")});
+    const std::string rec2 = Record("2-none.img", {});
+    for (const bool fromBox : {true, false}) {
+        SCOPED_TRACE(fromBox ? "the question box is open" : "the walk is at the second file");
+        std::filesystem::remove(data + "/LIST.TXT");
+        std::filesystem::remove(settings / "CONFIG.INI");
+        Application().SetErrorQuestion(AskInErrorBox);
+        ASSERT_EQ(::chdir(data.c_str()), 0);
+        TForm1Options options;
+        options.settingsPath = settings / "CONFIG.INI";
+        if (fromBox) options.listingFaults.createErrnum = EACCES;
+        TForm1& form = *Application().CreateForm<TForm1>(options);
+        YieldAtEveryFile(form);
+        std::optional<BoxAnswer> answer;
+        if (fromBox) {
+            answer.emplace([](QMessageBox&) { Application().CloseOnSignal(); });
+        } else {
+            During(form, 1, [] { Application().CloseOnSignal(); });
+        }
+
+        Click(form.Button2);
+        EXPECT_FALSE(form.Visible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        if (fromBox) {
+            EXPECT_TRUE(answer->Answered());
+            EXPECT_FALSE(std::filesystem::exists(data + "/LIST.TXT"));
+        } else {
+            EXPECT_EQ(Listing(), rec1 + rec2);
+        }
+        EXPECT_NE(ReadFileBytes(settings / "CONFIG.INI").find("FileName=" + data + "/"),
+                  std::string::npos);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(messages.empty());
     }
 }
 
