@@ -99,13 +99,17 @@ TEST_F(Copy, MenuCopiesTheColumnAndTheRecordAsTheExportWritesIt) {
     const std::string listing = ReadFileBytes(data + "/LIST.TXT");
     const std::size_t second = listing.find("Content of  " + fileName);
     ASSERT_NE(second, std::string::npos);
+    // The file list reads its directory again once LIST.TXT is there, a moment later: the
+    // rows clicked below are those of that list.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.flb.Items().Count() == 3; }, 5000));
+    ASSERT_EQ(form.flb.Items()[2], fileName);
 
     PickFromMenu(form.lb2, 0, "Copy Record");
     EXPECT_EQ(Clipboard(), Decoded(listing.substr(second)));
     ClickRow(form.flb, 0);
     PickFromMenu(form.lb2, 0, "Copy Record");
     EXPECT_EQ(Clipboard(), Decoded(listing.substr(0, second)));
-    ClickRow(form.flb, 1);
+    ClickRow(form.flb, 2);
 
     PickFromMenu(form.lb1, 3, "Copy Column");
     std::string column;
@@ -115,7 +119,7 @@ TEST_F(Copy, MenuCopiesTheColumnAndTheRecordAsTheExportWritesIt) {
     PickFromMenu(form.lb1, 5, "Copy Name");
     EXPECT_EQ(Clipboard(), Decoded(ByteBuilder::Name("N", 6)));
 
-    PickFromMenu(form.flb, 1, "Copy Path");
+    PickFromMenu(form.flb, 2, "Copy Path");
     EXPECT_EQ(Clipboard(), Decoded(data + "/" + fileName));
     EXPECT_TRUE(errors.empty());
 }
