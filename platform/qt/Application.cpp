@@ -7,13 +7,13 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/core/StandardError.h"
 #include "platform/core/Version.h"
 #include "platform/qt/DrawnText.h"
 #include "platform/qt/ErrorBox.h"
@@ -38,8 +38,7 @@ void StartupMessage(QtMsgType type, const QMessageLogContext& context, const QSt
         // Qt would abort here; the program ends as one that cannot start.
         const std::string reason = firstPlatformComplaint.empty() ? text.substr(0, text.find('\n'))
                                                                   : firstPlatformComplaint;
-        std::fprintf(stderr, "nametables: cannot show the window: %s\n", reason.c_str());
-        std::fflush(stderr);
+        ReportToStandardError("nametables", "cannot show the window: " + reason);
         std::_Exit(1);
     }
     if (context.category != nullptr && std::strncmp(context.category, "qt.qpa", 6) == 0) {
