@@ -1,7 +1,5 @@
 #include "cli/RunLister.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <optional>
