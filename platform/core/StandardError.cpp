@@ -15,9 +15,9 @@ std::string StandardErrorText(std::string_view message) {
         const auto byte = static_cast<unsigned char>(message[at]);
         const std::size_t length = Utf8SequenceAt(message, at);
         const bool c0 = byte < 0x20 || byte == 0x7F;
-        const bool c1 = length == 2 ? byte == 0xC2 && static_cast<unsigned char>(
-                                                           message[at + 1]) <= 0x9F
-                                    : length == 0 && byte >= 0x80 && byte <= 0x9F;
+        const bool c1 = length == 2
+                            ? byte == 0xC2 && static_cast<unsigned char>(message[at + 1]) <= 0x9F
+                            : length == 0 && byte >= 0x80 && byte <= 0x9F;
         if (c0 || c1) {
             shown += '?';
         } else {

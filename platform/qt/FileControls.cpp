@@ -16,8 +16,8 @@
 #include "platform/qt/Clipboard.h"
 #include "platform/qt/CopyMenu.h"
 #include "platform/qt/DirectoryWatch.h"
-#include "platform/qt/DriveCombo.h"
 #include "platform/qt/DrawnText.h"
+#include "platform/qt/DriveCombo.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/ListView.h"
 

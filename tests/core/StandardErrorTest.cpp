@@ -28,8 +28,10 @@ TEST(StandardErrorText, ControlsOfBothSetsAreQuestionMarksOtherBytesStay) {
          "2J",
          "?2J"},
         {"\x80\x9f", "??"},
-        {"\xe2\x9b" "2J", "\xe2?2J"},  // cut short: the lead stays, the stray byte does not
-        {"\xc0\x9b", "\xc0?"},         // an overlong form is no UTF-8
+        {"\xe2\x9b"
+         "2J",
+         "\xe2?2J"},                    // cut short: the lead stays, the stray byte does not
+        {"\xc0\x9b", "\xc0?"},          // an overlong form is no UTF-8
         {"\xed\xa0\x80", "\xed\xa0?"},  // a surrogate is no UTF-8 either
         // Valid UTF-8 stays, however its continuation bytes look.
         {"\xc4\x80", "\xc4\x80"},

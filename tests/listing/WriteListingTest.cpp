@@ -202,9 +202,7 @@ TEST(ListingLines, SplitOnlyAtTheRecordsOwnLineEnds) {
     } cases[] = {
         {"no tables", "Content of  x", {}},
         {"a full table", "Content of  bank01.img", {fullA, {}, {}, {}}},
-        {"names holding CR and LF",
-         "Content of  a\r\nb.img",
-         {odd, {}, fullC, {}}},
+        {"names holding CR and LF", "Content of  a\r\nb.img", {odd, {}, fullC, {}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

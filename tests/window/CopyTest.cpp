@@ -94,10 +94,11 @@ protected:
 
     // The names of the odd table's first two entries: control bytes, a CR LF of its own
     // and the end of a terminal's bracketed paste.
-    static constexpr std::string_view OddName1{"a\x07\x1b"
-                                               "b\x7f"
-                                               "c  ",
-                                               8};
+    static constexpr std::string_view OddName1{
+        "a\x07\x1b"
+        "b\x7f"
+        "c  ",
+        8};
     static constexpr std::string_view OddName2{"x\r\ny\x1b[2~", 8};
 
     // A file whose first table holds OddName1 and OddName2.
@@ -173,7 +174,8 @@ TEST_F(Copy, MenuCopiesTheColumnAndTheRecordAsDrawnWithLineFeeds) {
 
     PickFromMenu(form.lb1, 3, "Copy Column");
     QString column = u"a\u2407\u241bb\u2421c\nx\u240d\u240ay\u241b[2~\n"_s;
-    for (int j = 3; j <= 32; ++j) column += QString::fromStdString(ByteBuilder::Name("N", j)) + u'\n';
+    for (int j = 3; j <= 32; ++j)
+        column += QString::fromStdString(ByteBuilder::Name("N", j)) + u'\n';
     EXPECT_EQ(Clipboard(), column);
 
     PickFromMenu(form.lb1, 5, "Copy Name");

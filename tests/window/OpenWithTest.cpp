@@ -126,9 +126,10 @@ TEST(WindowProgram, MessagesHideControlsAndQuoteAsAShellReads) {
 
     // Qt's complaint about a display it cannot reach may name the display.
     ProcessSetup setup;
-    setup.environment = {"DISPLAY=:97\x1b[31m\xc2\x9b"
-                         "2J",
-                         "QT_QPA_PLATFORM=xcb"};
+    setup.environment = {
+        "DISPLAY=:97\x1b[31m\xc2\x9b"
+        "2J",
+        "QT_QPA_PLATFORM=xcb"};
     const ProcessResult result = RunProcess(NAMETABLES_EXE, {}, setup);
     EXPECT_TRUE(result.ExitedWith(1)) << result.status;
     EXPECT_EQ(result.err.rfind("nametables: cannot show the window: ", 0), 0u) << result.err;
