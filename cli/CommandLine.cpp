@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/TerminalText.h"
+#include "platform/core/StandardError.h"
 #include "platform/core/Version.h"
 
 namespace nametables {

@@ -1,7 +1,5 @@
 #include "cli/RunLister.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -12,9 +10,9 @@
 #include "cli/ListingOutput.h"
 #include "cli/Operands.h"
 #include "cli/OutputTarget.h"
-#include "cli/TerminalText.h"
 #include "contents/ScanContents.h"
 #include "platform/core/ReadAhead.h"
+#include "platform/core/StandardError.h"
 
 namespace nametables {
 
@@ -30,23 +28,7 @@ std::vector<std::string> PathsOf(const std::vector<ListedFile>& files) {
     return paths;
 }
 
-// One write per message, so lines from parallel runs sharing a terminal do not mix.
-void WriteToStandardError(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // nowhere left to complain
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-void ReportLine(std::string_view message) {
-    std::string line(ProgramName);
-    line += ": ";
-    line += message;
-    line += '\n';
-    WriteToStandardError(line);
-}
+void ReportLine(std::string_view message) { ReportToStandardError(ProgramName, message); }
 
 // "nametables-list: 'PATH': reason", the file named as QuoteName shows it. Standard output
 // is no file name and goes unquoted.

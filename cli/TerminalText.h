@@ -22,8 +22,4 @@ std::string ControlsAsQuestionMarks(std::string_view name);
 // C2 9F, which terminals in UTF-8 act on as well), written as one "?".
 std::string PathControlsAsQuestionMarks(std::string_view path);
 
-// A file name as a message quotes it: between apostrophes ("'a b.img'", "''"), each
-// control byte (and a NUL byte) as "?", so that a message is always one line of text.
-std::string QuoteName(std::string_view name);
-
 }  // namespace nametables

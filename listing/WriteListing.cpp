@@ -107,4 +107,34 @@ void WriteListing(std::string& out, std::string_view caption, const ListingColum
     assert(cursor.At() == out.data() + out.size());
 }
 
+std::vector<std::string> ListingLines(std::string_view caption, const ListingColumns& columns) {
+    std::string record;
+    WriteListing(record, caption, columns);
+
+    // The same record with every CR and LF of a name as a blank has the same length, and CR
+    // LF only where the record's lines end: it shows where to cut.
+    std::array<std::vector<std::string>, 4> blanked;
+    std::array<std::vector<std::string_view>, 4> blankedViews;
+    ListingColumns layoutColumns;
+    for (std::size_t system = 0; system < columns.size(); ++system) {
+        for (const std::string_view name : columns[system]) {
+            std::string& copy = blanked[system].emplace_back(name);
+            std::replace_if(
+                copy.begin(), copy.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        }
+        blankedViews[system].assign(blanked[system].begin(), blanked[system].end());
+        layoutColumns[system] = blankedViews[system];
+    }
+    std::string layout;
+    WriteListing(layout, caption, layoutColumns);
+
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t end; (end = layout.find(LineEnd, from)) != std::string::npos;
+         from = end + LineEnd.size()) {
+        lines.push_back(record.substr(from, end - from));
+    }
+    return lines;
+}
+
 }  // namespace nametables

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nametables {
 
@@ -19,5 +20,9 @@ using ListingColumns = std::array<std::span<const std::string_view>, 4>;
 // and LF, each written as "?" so that a file name cannot break or forge a record; the names
 // in the columns keep all their bytes.
 void WriteListing(std::string& out, std::string_view caption, const ListingColumns& columns);
+
+// The lines of the record WriteListing writes, without their line ends. A name may hold CR
+// and LF bytes of its own: they stay in its line, which only the record's own ends split.
+std::vector<std::string> ListingLines(std::string_view caption, const ListingColumns& columns);
 
 }  // namespace nametables

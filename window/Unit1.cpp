@@ -209,14 +209,10 @@ std::shared_ptr<const ShownTables> TForm1::ShownTablesOf(const FileContents& sca
     return slot;
 }
 
-std::string TForm1::ShownRecord() const {
-    std::string record;
-    if (shown_) {
-        WriteFileRecord(record, shownPath_, shown_->columns);
-    } else {
-        WriteFileRecord(record, shownPath_, FileContents{});
-    }
-    return record;
+std::vector<std::string> TForm1::ShownRecord() const {
+    const FileContents none{};
+    const TableColumns noTables(none);
+    return ListingLines(RecordCaption(shownPath_), (shown_ ? shown_->columns : noTables).Columns());
 }
 
 void TForm1::Button2Click() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "contents/ScanContents.h"
 #include "listing/ListingFile.h"
@@ -78,8 +79,9 @@ private:
     // LIST.TXT in the directory shown; when that place cannot be written (read-only, no
     // permission), wherever the user chooses instead: null when the user declines.
     std::unique_ptr<ListingFile> CreateListing();
-    // The record the export writes for the file whose tables the columns show.
-    std::string ShownRecord() const;
+    // The record the export writes for the file whose tables the columns show, a line
+    // each, without the line ends.
+    std::vector<std::string> ShownRecord() const;
     // How a walk ended: the records it wrote of the files in the list, and whether Escape or
     // a close ended it before the last file.
     struct ExportEnd {

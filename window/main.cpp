@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/StandardError.h"
 #include "platform/core/Version.h"
 #include "platform/qt/Application.h"
 #include "settings/SettingsFile.h"
@@ -29,9 +30,8 @@ constexpr const char* VersionText = "nametables " NAMETABLES_VERSION "\nLicense:
 
 int PrintToStandardOutput(const char* text) {
     if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
-    const std::string message =
-        std::string("nametables: standard output: ") + std::strerror(errno) + "\n";
-    std::fputs(message.c_str(), stderr);
+    nametables::ReportToStandardError("nametables",
+                                      std::string("standard output: ") + std::strerror(errno));
     return 1;
 }
 
@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     const CommandLine line = ParseCommandLine(arguments);
     switch (line.action) {
         case CommandLine::Action::Usage:
-            std::fprintf(stderr, "nametables: %s\n%s\n", line.problem.c_str(), UsageLine);
+            ReportToStandardError("nametables", line.problem);
+            WriteToStandardError(std::string(UsageLine) + "\n");
             return 2;
         case CommandLine::Action::Help:
             return PrintToStandardOutput(HelpText);
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
             break;
     }
     if (const std::string reason = NoDisplayReason(Environment(), arguments); !reason.empty()) {
-        std::fprintf(stderr, "nametables: %s\n", reason.c_str());
+        ReportToStandardError("nametables", reason);
         return 1;
     }
 

@@ -8,13 +8,13 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/core/StandardError.h"
 #include "platform/core/Version.h"
 #include "platform/qt/CloseSignals.h"
 #include "platform/qt/DrawnText.h"
@@ -40,8 +40,7 @@ void StartupMessage(QtMsgType type, const QMessageLogContext& context, const QSt
         // Qt would abort here; the program ends as one that cannot start.
         const std::string reason = firstPlatformComplaint.empty() ? text.substr(0, text.find('\n'))
                                                                   : firstPlatformComplaint;
-        std::fprintf(stderr, "nametables: cannot show the window: %s\n", reason.c_str());
-        std::fflush(stderr);
+        ReportToStandardError("nametables", "cannot show the window: " + reason);
         std::_Exit(1);
     }
     if (context.category != nullptr && std::strncmp(context.category, "qt.qpa", 6) == 0) {
@@ -232,8 +231,7 @@ void TApplication::ShowError(const std::string& message) {
     if (closingOnSignal_) {
         // No one is there to answer a box: the session is ending.
         failedWhileClosingOnSignal_ = true;
-        std::fprintf(stderr, "nametables: %s\n", message.c_str());
-        std::fflush(stderr);
+        ReportToStandardError("nametables", message);
         return;
     }
     if (errorReport_) errorReport_(message);

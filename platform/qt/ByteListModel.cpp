@@ -45,6 +45,14 @@ QVariant ByteListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return converter_((*entries_)[row]);
+        case Qt::AccessibleTextRole: {
+            // A screen reader reads a name without the blanks that pad it to its width.
+            QString text = converter_((*entries_)[row]);
+            qsizetype end = text.size();
+            while (end > 0 && text[end - 1] == u' ') --end;
+            text.truncate(end);
+            return text;
+        }
         case Qt::ToolTipRole:
             return DrawnToolTip(converter_((*entries_)[row]));
         case Qt::DecorationRole:

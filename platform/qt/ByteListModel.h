@@ -11,7 +11,8 @@
 namespace nametables {
 
 // The entries of a list view as bytes. Only what is drawn is converted to text, row by
-// row as the view asks, so a fill costs little however long the list.
+// row as the view asks, so a fill costs little however long the list. A screen reader gets
+// each row without the blanks that end it (a table name's padding).
 class ByteListModel : public QAbstractListModel {
 public:
     using Converter = QString (*)(std::string_view);

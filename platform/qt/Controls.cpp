@@ -1,6 +1,5 @@
 #include "platform/qt/Controls.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QPalette>
@@ -11,6 +10,7 @@
 
 #include "platform/qt/Application.h"
 #include "platform/qt/ByteListModel.h"
+#include "platform/qt/Clipboard.h"
 #include "platform/qt/CopyMenu.h"
 #include "platform/qt/DrawnText.h"
 #include "platform/qt/Fonts.h"
@@ -50,13 +50,6 @@ void TControl::SetFont(const TFont& font) {
 
 void TControl::SetAccessibleName(const std::string& name) {
     widget_->setAccessibleName(QString::fromStdString(name));
-    if (qobject_cast<QComboBox*>(widget_) != nullptr) {
-        // On Linux a combo box's accessible name is its current text; what it is for comes
-        // from the label that names it as its buddy. This one is never shown.
-        auto* label = new QLabel(QString::fromStdString(name), widget_->parentWidget());
-        label->setBuddy(widget_);
-        label->hide();
-    }
 }
 
 bool TControl::Enabled() const { return widget_->isEnabled(); }
@@ -183,12 +176,16 @@ TListBox::TListBox(TForm& owner, const std::string& name, const TBounds& bounds)
     auto* view = static_cast<ListView*>(Widget());
     view->setModel(model_);
     new CopyMenu(*view, [this](int row) {
-        std::optional<std::string> selected;
-        if (row >= 0 && row < items_.Count()) selected = items_[row];
-        std::string column;
-        for (const std::string& entry : items_.Entries()) column += entry + "\n";
+        std::optional<QString> selected;
+        if (row >= 0 && row < items_.Count()) selected = ClipboardName(items_[row]);
+        QString column;
+        for (const std::string& entry : items_.Entries()) column += ClipboardName(entry) + u'\n';
         std::vector<CopyChoice> choices{{"Copy Name", selected}, {"Copy Column", column}};
-        if (ShownRecord) choices.push_back({"Copy Record", ShownRecord()});
+        if (ShownRecord) {
+            QString record;
+            for (const std::string& line : ShownRecord()) record += ClipboardText(line) + u'\n';
+            choices.push_back({"Copy Record", record});
+        }
         return choices;
     });
 }

@@ -142,8 +142,9 @@ private:
 };
 
 // A list of names, one selection, drawn one byte a character (table names). Ctrl+C copies
-// the selected name's bytes; its context menu copies the name under the pointer, the whole
-// list (one name a line) and, when ShownRecord is set, the record it gives.
+// the selected name as drawn, without its padding blanks; its context menu copies the name
+// under the pointer, the whole list (a name a line) and, when ShownRecord is set, the
+// record it gives (its lines, without their line ends), each line ended by LF.
 class TListBox : public TControl {
 public:
     TListBox(TForm& owner, const std::string& name, const TBounds& bounds);
@@ -153,7 +154,7 @@ public:
     const TStrings& Items() const noexcept { return items_; }
     void SetItemHeight(int height);
 
-    std::function<std::string()> ShownRecord;
+    std::function<std::vector<std::string>()> ShownRecord;
 
 private:
     void Show() override;

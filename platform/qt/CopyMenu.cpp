@@ -21,7 +21,7 @@ bool CopyMenu::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &view_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
         const std::vector<CopyChoice> choices = choices_(SelectedRow());
-        if (!choices.empty() && choices.front().bytes) CopyToClipboard(*choices.front().bytes);
+        if (!choices.empty() && choices.front().text) CopyToClipboard(*choices.front().text);
         return true;  // never the view's own copy, which would copy the drawn text
     }
     if (event->type() == QEvent::ContextMenu) {
@@ -48,10 +48,10 @@ void CopyMenu::ShowMenu(int row, const QPoint& globalPosition) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (CopyChoice& choice : choices_(row)) {
         QAction* action = menu->addAction(DrawnText(choice.label));
-        action->setEnabled(choice.bytes.has_value());
-        if (choice.bytes) {
+        action->setEnabled(choice.text.has_value());
+        if (choice.text) {
             QObject::connect(action, &QAction::triggered, menu,
-                             [bytes = std::move(*choice.bytes)] { CopyToClipboard(bytes); });
+                             [text = std::move(*choice.text)] { CopyToClipboard(text); });
         }
     }
     // Not exec(): the menu holds no event loop of its own.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,11 +11,12 @@ class QAbstractItemView;
 
 namespace nametables {
 
-// Something a list offers to copy: a menu entry and the bytes it copies (none: the entry
-// is shown disabled, as "Copy Name" with nothing selected).
+// Something a list offers to copy: a menu entry and the text it copies, as the clipboard
+// takes it (see Clipboard.h); none: the entry is shown disabled, as "Copy Name" with
+// nothing selected.
 struct CopyChoice {
     std::string label;
-    std::optional<std::string> bytes;
+    std::optional<QString> text;
 };
 
 // Gives a list view Ctrl+C, which copies the first choice, and a context menu of all the

@@ -9,6 +9,8 @@ QChar ControlPicture(char16_t c) {
     return QChar(static_cast<char16_t>(0x2400 + c));
 }
 
+}  // namespace
+
 QString WithControlPictures(QString text) {
     for (QChar& c : text) {
         const char16_t u = c.unicode();
@@ -16,8 +18,6 @@ QString WithControlPictures(QString text) {
     }
     return text;
 }
-
-}  // namespace
 
 QString DrawnName(std::string_view bytes) {
     return WithControlPictures(

@@ -22,6 +22,9 @@ QString DrawnName(std::string_view bytes);
 // bytes are not valid UTF-8.
 QString DrawnText(std::string_view bytes);
 
+// The text with each control character (U+0000-U+001F, U+007F) as its control picture.
+QString WithControlPictures(QString text);
+
 // A window title: DrawnText, with "[*]" kept visible (Qt would take it for the
 // modification mark).
 QString DrawnTitle(std::string_view bytes);

@@ -13,30 +13,17 @@
 #include "platform/core/FileList.h"
 #include "platform/core/Paths.h"
 #include "platform/qt/ByteListModel.h"
+#include "platform/qt/Clipboard.h"
 #include "platform/qt/CopyMenu.h"
 #include "platform/qt/DirectoryWatch.h"
 #include "platform/qt/DrawnText.h"
+#include "platform/qt/DriveCombo.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/ListView.h"
 
 namespace nametables {
 
 namespace {
-
-// A combo box that reads its entries again each time it opens.
-class DriveCombo : public QComboBox {
-public:
-    DriveCombo(QWidget* parent, std::function<void()> beforeOpen)
-        : QComboBox(parent), beforeOpen_(std::move(beforeOpen)) {}
-
-    void showPopup() override {
-        beforeOpen_();
-        QComboBox::showPopup();
-    }
-
-private:
-    std::function<void()> beforeOpen_;
-};
 
 // The directory list's view: Enter opens the current line, as a double-click does.
 class DirectoryView : public ListView {
@@ -267,10 +254,10 @@ TFileListBox::TFileListBox(TForm& owner, const std::string& name, const TBounds&
     items_.Assign(ListFiles(directory_, mask_));
     watch_->Watch(directory_);
     new CopyMenu(*view, [this](int row) {
-        std::optional<std::string> entry, path;
+        std::optional<QString> entry, path;
         if (row >= 0 && row < items_.Count()) {
-            entry = items_[row];
-            path = JoinPath(directory_, *entry);
+            entry = ClipboardText(items_[row]);
+            path = ClipboardText(JoinPath(directory_, items_[row]));
         }
         return std::vector<CopyChoice>{{"Copy Name", entry}, {"Copy Path", path}};
     });

@@ -90,8 +90,8 @@ private:
 // name. Setting Directory or Mask to another value re-reads the list, leaves nothing
 // selected and fires OnChange; ItemIndex selects without firing; a user's selection fires
 // OnChange when it differs from the one before. The list follows its directory (see Reread).
-// Ctrl+C copies the selected name's bytes; its context menu copies the name or the path of
-// the file under the pointer.
+// Ctrl+C copies the selected name; its context menu copies the name or the path of the file
+// under the pointer: the bytes as they are, each control byte as its control picture.
 class TFileListBox : public TControl {
 public:
     TFileListBox(TForm& owner, const std::string& name, const TBounds& bounds);

@@ -70,6 +70,47 @@ TEST(ListerCommandLine, UsageErrorWritesNothing) {
     }
 }
 
+// A message never carries a control a terminal acts on, of either set: C0 and DEL, the
+// UTF-8 C1 controls and the bytes 0x80..0x9F that are not part of valid UTF-8 come out as
+// "?"; valid UTF-8 stays. A name is quoted so that a shell reads it back.
+TEST(ListerCommandLine, MessagesHideControlsAndQuoteAsAShellReads) {
+    const TempDir work;
+    ProcessSetup setup;
+    setup.workingDirectory = work.Path();
+    const std::string missing = ": No such file or directory\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"x\xc2\x9b"
+          "2J"},
+         "nametables-list: 'x?2J'" + missing},
+        {{"\x9b"
+          "31m.img"},
+         "nametables-list: '?31m.img'" + missing},
+        {{"\xc2\x85next\xc2\x9d"
+          "0;t\xc2\x9c"},
+         "nametables-list: '?next?0;t?'" + missing},
+        {{"a\x1b]0;t\x07\r.img"}, "nametables-list: 'a?]0;t??.img'" + missing},
+        {{"\xc4\x80.img"}, "nametables-list: '\xc4\x80.img'" + missing},
+        {{"\xe9t\xe9.img"}, "nametables-list: '\xe9t\xe9.img'" + missing},
+        {{"a'b"}, "nametables-list: 'a'\\''b'" + missing},
+        {{"--\xc2\x9b"
+          "2J"},
+         "nametables-list: unknown option '--?2J'\n" + UsageLines},
+        {{"-\x9b"}, "nametables-list: unknown option '-?'\n" + UsageLines},
+        {{"--format=it's"},
+         "nametables-list: unknown format 'it'\\''s' (text, csv or jsonl)\n" + UsageLines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ProcessResult result = RunLister(c.args, setup);
+        EXPECT_FALSE(result.ExitedWith(0)) << result.status;
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
 TEST(ListerCommandLine, VersionAndHelp) {
     ProcessResult result = RunLister({"--version"});
     EXPECT_TRUE(result.ExitedWith(0));

@@ -189,5 +189,39 @@ TEST(WriteListing, CaptionLineBreaksAreWrittenAsQuestionMarks) {
     EXPECT_NE(Record("", {{names, {}, {}, {}}}).find(firstRow), std::string::npos);
 }
 
+// The record's lines split only where the record ends them: a name's own CR and LF stay in
+// its line, and the lines joined with CR LF are the record.
+TEST(ListingLines, SplitOnlyAtTheRecordsOwnLineEnds) {
+    const Entries odd{"a\r\nb", "\n", "\r", "\r\n\r\n\r\n\r\n", "x\r"};
+    const Entries fullA = FullColumn("A");
+    const Entries fullC = FullColumn("C");
+    const struct {
+        const char* what;
+        std::string caption;
+        ListingColumns columns;
+    } cases[] = {
+        {"no tables", "Content of  x", {}},
+        {"a full table", "Content of  bank01.img", {fullA, {}, {}, {}}},
+        {"names holding CR and LF", "Content of  a\r\nb.img", {odd, {}, fullC, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string record = Record(c.caption, c.columns);
+        const std::vector<std::string> lines = ListingLines(c.caption, c.columns);
+        std::string joined;
+        for (const std::string& line : lines) joined += line + "\r\n";
+        EXPECT_EQ(joined, record);
+        // The layout's line count: caption and empty line, nine lines a column, one more.
+        std::size_t columns = 0;
+        for (const auto& entries : c.columns) columns += entries.empty() ? 0 : 1;
+        EXPECT_EQ(lines.size(), 3 + 9 * columns);
+    }
+    const Entries two{"a\r\nb", "\r\n\r\n\r\n\r\n"};
+    const std::vector<std::string> lines = ListingLines("c", {two, {}, {}, {}});
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[4].substr(0, 13), "01     a\r\nb  ");
+    EXPECT_EQ(lines[5].substr(0, 13), "02 \r\n\r\n\r\n\r\n  ");
+}
+
 }  // namespace
 }  // namespace nametables

@@ -95,6 +95,48 @@ TEST(WindowProgram, UsageAndMissingDisplayEndInOneLine) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 }
 
+// The window program's messages hide the controls of both sets as the lister's do, and
+// quote an argument as a shell reads it back.
+TEST(WindowProgram, MessagesHideControlsAndQuoteAsAShellReads) {
+    const std::vector<std::string> noDisplay{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+    const std::string usage = std::string(UsageLine) + "\n";
+    struct Case {
+        std::string argument;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"--\x1b[31m", "nametables: unknown option '--?[31m'\n" + usage},
+        {"--\xc2\x9b"
+         "2J",
+         "nametables: unknown option '--?2J'\n" + usage},
+        {"--\x9b"
+         "2J\x07",
+         "nametables: unknown option '--?2J?'\n" + usage},
+        {"--\xc4\x80", "nametables: unknown option '--\xc4\x80'\n" + usage},
+        {"--a'b", "nametables: unknown option '--a'\\''b'\n" + usage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.argument));
+        ProcessSetup setup;
+        setup.environment = noDisplay;
+        const ProcessResult result = RunProcess(NAMETABLES_EXE, {c.argument}, setup);
+        EXPECT_TRUE(result.ExitedWith(2)) << result.status;
+        EXPECT_EQ(result.err, c.err);
+    }
+
+    // Qt's complaint about a display it cannot reach may name the display.
+    ProcessSetup setup;
+    setup.environment = {
+        "DISPLAY=:97\x1b[31m\xc2\x9b"
+        "2J",
+        "QT_QPA_PLATFORM=xcb"};
+    const ProcessResult result = RunProcess(NAMETABLES_EXE, {}, setup);
+    EXPECT_TRUE(result.ExitedWith(1)) << result.status;
+    EXPECT_EQ(result.err.rfind("nametables: cannot show the window: ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.find_first_of("\x1b\x9b"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
 class OpenWith : public WindowTest {
 protected:
     // The window as CONFIG.INI places it: in `other`, with a mask for ".img" files.
