@@ -89,7 +89,8 @@ void DirectoryWatches::Drain() {
             for (DirectoryWatch* watch : watches_) {
                 const bool lost = (event->mask & IN_Q_OVERFLOW) != 0;  // every list is read again
                 const bool own = watch->wd_ == event->wd;
-                if (lost || (own && watch->Concerns(event->mask, name))) {
+                // Once a re-read is due, what else happened needs no look.
+                if (lost || (own && (watch->due_ || watch->Concerns(event->mask, name)))) {
                     watch->due_ = true;
                     due = true;
                 }
