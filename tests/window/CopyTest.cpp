@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <algorithm>
 #include <filesystem>
 
 #include "WindowFixture.h"
@@ -96,16 +97,22 @@ TEST_F(Copy, MenuCopiesTheColumnAndTheRecordAsTheExportWritesIt) {
     ASSERT_EQ(form.flb.Items()[1], fileName);
     Click(form.Button2);
     ASSERT_TRUE(errors.empty());
+    // The file list soon shows LIST.TXT too: its rows are found by name once it does.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.flb.Items().Count() == 3; }, 5000));
+    const auto rowOf = [&form](const std::string& name) {
+        const std::vector<std::string>& files = form.flb.Items().Entries();
+        return static_cast<int>(std::find(files.begin(), files.end(), name) - files.begin());
+    };
     const std::string listing = ReadFileBytes(data + "/LIST.TXT");
     const std::size_t second = listing.find("Content of  " + fileName);
     ASSERT_NE(second, std::string::npos);
 
     PickFromMenu(form.lb2, 0, "Copy Record");
     EXPECT_EQ(Clipboard(), Decoded(listing.substr(second)));
-    ClickRow(form.flb, 0);
+    ClickRow(form.flb, rowOf("a.img"));
     PickFromMenu(form.lb2, 0, "Copy Record");
     EXPECT_EQ(Clipboard(), Decoded(listing.substr(0, second)));
-    ClickRow(form.flb, 1);
+    ClickRow(form.flb, rowOf(fileName));
 
     PickFromMenu(form.lb1, 3, "Copy Column");
     std::string column;
@@ -115,7 +122,7 @@ TEST_F(Copy, MenuCopiesTheColumnAndTheRecordAsTheExportWritesIt) {
     PickFromMenu(form.lb1, 5, "Copy Name");
     EXPECT_EQ(Clipboard(), Decoded(ByteBuilder::Name("N", 6)));
 
-    PickFromMenu(form.flb, 1, "Copy Path");
+    PickFromMenu(form.flb, rowOf(fileName), "Copy Path");
     EXPECT_EQ(Clipboard(), Decoded(data + "/" + fileName));
     EXPECT_TRUE(errors.empty());
 }
