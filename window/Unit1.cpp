@@ -94,6 +94,9 @@ TForm1::TForm1(TForm1Options options)
     dcb.OnChange = [this] { dcbChange(); };
     Button2.OnClick = [this] { Button2Click(); };
     OnDropPath = [this](const std::string& path) { OpenPath(path); };
+    // A file gone from the list when it was read again is no longer named; the columns keep
+    // its tables.
+    flb.OnSelectionGone = [this] { SetCaption(BaseCaption + " "); };
     for (TListBox* column : {&lb1, &lb2, &lb3, &lb4}) {
         column->ShownRecord = [this] { return ShownRecord(); };
     }
@@ -216,6 +219,8 @@ std::vector<std::string> TForm1::ShownRecord() const {
 }
 
 void TForm1::Button2Click() {
+    // The list of a directory that has gone is no listing of it: LIST.TXT stays as it is.
+    flb.RequireDirectoryListed();
     const std::unique_ptr<ListingFile> created = CreateListing();
     if (!created) return;  // the user chose not to save it elsewhere
     ListingFile& listing = *created;

@@ -133,8 +133,9 @@ TDirectoryListBox::TDirectoryListBox(TForm& owner, const std::string& name, cons
     : TControl(owner, new DirectoryView(owner.Widget(), [this](int row) { Open(row); }), name,
                bounds),
       drives_(owner.Drives()),
-      pacer_(std::make_unique<RereadPacer>([this] { Reread(false); })),
-      watch_(std::make_unique<DirectoryWatch>([this] { pacer_->Notice(); })),
+      watch_(std::make_unique<DirectoryWatch>(
+          owner.Watches(), [this](const DirectoryEvent& event) { return Concerns(event); },
+          [this] { Reread(false); })),
       model_(new ByteListModel(DrawnText, Widget())),
       directory_(drives_.StartDirectory()) {
     auto* view = static_cast<DirectoryView*>(Widget());
@@ -150,24 +151,28 @@ TDirectoryListBox::~TDirectoryListBox() = default;
 
 void TDirectoryListBox::SetItemHeight(int height) { model_->SetItemHeight(height); }
 
-void TDirectoryListBox::Fill(bool withSubdirectories) {
+bool TDirectoryListBox::Fill(bool withSubdirectories) {
+    watch_->Watch(directory_);
     const std::vector<std::string> subdirectories =
         withSubdirectories ? ListSubdirectories(directory_) : std::vector<std::string>{};
-    watch_->Watch(directory_);
 
     std::vector<std::string> lines{"/"};
-    rowPaths_.assign(1, "/");
+    std::vector<std::string> rowPaths{"/"};
     for (std::size_t at = 1; at < directory_.size();) {
         const std::size_t end = std::min(directory_.find('/', at), directory_.size());
         lines.push_back(directory_.substr(at, end - at));
-        rowPaths_.push_back(directory_.substr(0, end));
+        rowPaths.push_back(directory_.substr(0, end));
         at = end + 1;
     }
     const std::size_t pathLines = lines.size();
     for (const std::string& name : subdirectories) {
         lines.push_back(name);
-        rowPaths_.push_back(JoinPath(directory_, name));
+        rowPaths.push_back(JoinPath(directory_, name));
     }
+    rowPaths_ = std::move(rowPaths);
+    // The path lines spell the directory: the same lines are the same list.
+    const int currentLine = static_cast<int>(pathLines) - 1;
+    if (currentLine == currentLine_ && lines == *model_->Shared()) return false;
 
     const QStyle* style = Widget()->style();
     const QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
@@ -181,8 +186,9 @@ void TDirectoryListBox::Fill(bool withSubdirectories) {
     }
     model_->Assign(std::move(lines));
     model_->SetDecorations(std::move(icons), std::move(indents));
-    currentLine_ = static_cast<int>(pathLines) - 1;
+    currentLine_ = currentLine;
     ShowCurrentLine();
+    return true;
 }
 
 void TDirectoryListBox::ShowCurrentLine() {
@@ -203,6 +209,7 @@ void TDirectoryListBox::SetDirectory(const std::string& directory) {
         Fill();
     } catch (...) {
         directory_ = previous;
+        watch_->Watch(directory_);
         throw;
     }
     drives_.Visit(directory_);
@@ -246,13 +253,18 @@ TFileListBox::TFileListBox(TForm& owner, const std::string& name, const TBounds&
     : TControl(owner, new ListView(owner.Widget()), name, bounds),
       model_(new ByteListModel(DrawnText, Widget())),
       items_(ShowWhenDue()),
-      pacer_(std::make_unique<RereadPacer>([this] { Reread(false); })),
-      watch_(std::make_unique<DirectoryWatch>([this] { pacer_->Notice(); })),
+      watch_(std::make_unique<DirectoryWatch>(
+          owner.Watches(),
+          // Only regular files are listed (a link may lead to one), never hidden ones.
+          [](const DirectoryEvent& event) {
+              return !event.isDirectory && !event.name.starts_with('.');
+          },
+          [this] { Reread(false); })),
       directory_(owner.Drives().StartDirectory()) {
     auto* view = static_cast<ListView*>(Widget());
     view->setModel(model_);
-    items_.Assign(ListFiles(directory_, mask_));
     watch_->Watch(directory_);
+    items_.Assign(ListFiles(directory_, mask_));
     new CopyMenu(*view, [this](int row) {
         std::optional<QString> entry, path;
         if (row >= 0 && row < items_.Count()) {
@@ -285,10 +297,17 @@ void TFileListBox::SetMask(const std::string& mask) {
 }
 
 void TFileListBox::ReadList(const std::string& directory, const std::string& mask) {
-    std::vector<std::string> names = ListFiles(directory, mask);
-    if (directory != directory_) watch_->Watch(directory);
+    watch_->Watch(directory);
+    std::vector<std::string> names;
+    try {
+        names = ListFiles(directory, mask);
+    } catch (...) {
+        watch_->Watch(directory_);  // the list stays where it was
+        throw;
+    }
     directory_ = directory;
     mask_ = mask;
+    unread_ = false;
     itemIndex_ = -1;
     keptPlace_ = ListPlace();  // another list, shown from its start
     items_.Assign(std::move(names));

@@ -13,7 +13,7 @@ namespace nametables {
 
 class DriveState;
 class DirectoryWatch;
-class RereadPacer;
+struct DirectoryEvent;
 
 // The drive selector: lists the machine's drives (mounted volumes, named by their mount
 // points), read again whenever it opens.
@@ -68,17 +68,21 @@ public:
 
     std::function<void()> OnChange;
 
-    // Follows its directory: re-read when its subdirectories change and on F5. When the
-    // directory itself has gone, only the path down to it is shown.
+    // Follows its directory: re-read when its subdirectories change and on F5, keeping its
+    // lines as they are when none changed. When the directory itself has gone, only the path
+    // down to it is shown, until it comes back.
     void Reread(bool reportErrors) override;
 
 private:
-    void Fill(bool withSubdirectories = true);
+    // Shows the lines of directory_; false when they are the lines shown already, which
+    // then stay as they are (marked line, scrolling).
+    bool Fill(bool withSubdirectories = true);
     void ShowCurrentLine();  // marks the line of the directory the list shows
     void Open(int row);
+    // Whether a change in the directory may change its subdirectories' lines.
+    bool Concerns(const DirectoryEvent& event) const;
 
     DriveState& drives_;
-    std::unique_ptr<RereadPacer> pacer_;
     std::unique_ptr<DirectoryWatch> watch_;
     class ByteListModel* model_;  // owned by the widget
     std::string directory_;
@@ -117,8 +121,18 @@ public:
     std::function<void()> OnChange;
 
     // Re-read when files are created, removed or renamed in the directory, and on F5: the
-    // selected file stays selected while it is listed; when it is gone, nothing is.
+    // selected file stays selected while it is listed; when it is gone, nothing is, and
+    // OnSelectionGone tells the form. A directory that has gone shows empty until it comes
+    // back.
     void Reread(bool reportErrors) override;
+
+    // A re-read left nothing selected where a file was. No handler runs: the form only
+    // stops naming the file.
+    std::function<void()> OnSelectionGone;
+
+    // Raises Error naming the directory unless the list stands for a directory that is
+    // there: one gone since it was read, or gone when it was last read, is not listed.
+    void RequireDirectoryListed() const;
 
 private:
     void ReadList(const std::string& directory, const std::string& mask);
@@ -131,11 +145,11 @@ private:
 
     ByteListModel* model_;  // owned by the widget
     TStrings items_;
-    std::unique_ptr<RereadPacer> pacer_;
     std::unique_ptr<DirectoryWatch> watch_;
     std::string directory_;
     std::string mask_ = "*.*";
     int itemIndex_ = -1;
+    bool unread_ = false;     // the directory could not be read at the last re-read
     bool selecting_ = false;  // our own selection, not the user's
     // Until the entries are shown: where the list was scrolled when it was read again, or
     // the start for a list of another directory or mask.

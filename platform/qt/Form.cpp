@@ -13,6 +13,8 @@
 #include <exception>
 
 #include "platform/core/DriveState.h"
+#include "platform/core/Error.h"
+#include "platform/core/FileUrl.h"
 #include "platform/core/StartDirectory.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/DirectoryWatch.h"
@@ -52,15 +54,16 @@ protected:
 
     // One local file or folder can be dropped, when no handler runs.
     void dragEnterEvent(QDragEnterEvent* event) override {
-        if (DroppedPath(*event).empty() || Application().InHandler()) return;
+        if (!Takes(DroppedUrl(*event)) || Application().InHandler()) return;
         event->acceptProposedAction();
     }
 
     void dropEvent(QDropEvent* event) override {
-        const std::string path = DroppedPath(*event);
-        if (path.empty() || Application().InHandler() || !form_.OnDropPath) return;
+        const std::string url = DroppedUrl(*event);
+        if (!Takes(url) || Application().InHandler() || !form_.OnDropPath) return;
         event->acceptProposedAction();
-        Application().Dispatch([this, path] { form_.OnDropPath(path); });
+        // A URL that cannot be a path is refused there, by the report of the handler's error.
+        Application().Dispatch([this, url] { form_.OnDropPath(*DecodeFileUrl(url)); });
     }
 
     void closeEvent(QCloseEvent* event) override {
@@ -72,15 +75,22 @@ protected:
     }
 
 private:
-    // The path of the one local file a drop carries, as bytes (a name that is not UTF-8
-    // comes percent-encoded in the URL); empty for anything else.
-    static std::string DroppedPath(const QDropEvent& event) {
+    // The URL of the one thing a drop carries, escaped as a file manager writes it (a name
+    // that is not UTF-8 comes percent-encoded); empty for nothing or several.
+    static std::string DroppedUrl(const QDropEvent& event) {
         const QMimeData* data = event.mimeData();
         if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
-        const QUrl url = data->urls().front();
-        if (!url.isLocalFile()) return {};
-        return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
-            .toStdString();
+        return data->urls().front().toEncoded().toStdString();
+    }
+
+    // A local file or folder is taken; so is a file URL that cannot be a path, to be refused
+    // with a message naming it.
+    static bool Takes(const std::string& url) {
+        try {
+            return DecodeFileUrl(url).has_value();
+        } catch (const Error&) {
+            return true;
+        }
     }
 
     TForm& form_;
@@ -88,6 +98,7 @@ private:
 
 TForm::TForm()
     : widget_(std::make_unique<FormWidget>(*this)),
+      watches_(std::make_unique<DirectoryWatches>()),
       mountPacer_(std::make_unique<RereadPacer>([this] { RereadControls(false); })),
       mountWatch_(std::make_unique<MountWatch>([this] { mountPacer_->Notice(); })) {
     StartDirectory start = ChooseStartDirectory();

@@ -14,6 +14,7 @@ namespace nametables {
 
 class FormWidget;
 class DriveState;
+class DirectoryWatches;
 class MountWatch;
 class RereadPacer;
 
@@ -67,6 +68,9 @@ public:
     // The drives and their current directories, shared by the form's browse controls.
     DriveState& Drives() const { return *drives_; }
 
+    // The watches on the directories the form's lists show, shared by them.
+    DirectoryWatches& Watches() const { return *watches_; }
+
     // Reads again what every control shows (F5 does this, reporting errors; a mount or an
     // unmount does it silently). Runs no handler; the first error is raised after every
     // control has been read.
@@ -87,6 +91,7 @@ private:
 
     std::unique_ptr<FormWidget> widget_;
     std::unique_ptr<DriveState> drives_;
+    std::unique_ptr<DirectoryWatches> watches_;
     std::unique_ptr<RereadPacer> mountPacer_;
     std::unique_ptr<MountWatch> mountWatch_;
     std::vector<TControl*> controls_;  // in creation order; owned by the derived form

@@ -1,6 +1,9 @@
 // The browse controls follow the file system: what each shows is read again when it
 // changes (see DirectoryWatch) and on F5, without running a handler.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "platform/core/DriveState.h"
@@ -31,37 +34,56 @@ void TDirectoryListBox::Reread(bool reportErrors) {
     const ListPlace place = ListPlace::Of(*view, rowPaths_);
 
     std::optional<Error> error;
+    bool changed = false;
     try {
         RequireDirectory(directory_);
-        Fill();
+        changed = Fill();
     } catch (const Error& e) {
         // The directory has gone: the path down to it stays, to move elsewhere from.
         error = e;
-        Fill(false);
+        changed = Fill(false);
     }
-    const auto at = std::find(rowPaths_.begin(), rowPaths_.end(), currentPath);
-    if (at != rowPaths_.end()) {
-        const int row = static_cast<int>(at - rowPaths_.begin());
-        view->selectionModel()->setCurrentIndex(model_->index(row),
-                                                QItemSelectionModel::ClearAndSelect);
+    if (changed) {
+        const auto at = std::find(rowPaths_.begin(), rowPaths_.end(), currentPath);
+        if (at != rowPaths_.end()) {
+            const int row = static_cast<int>(at - rowPaths_.begin());
+            view->selectionModel()->setCurrentIndex(model_->index(row),
+                                                    QItemSelectionModel::ClearAndSelect);
+        }
+        place.Restore(*view, rowPaths_);
     }
-    place.Restore(*view, rowPaths_);
 
     // A mount that came or went may have put the directory on another drive.
     drives_.Visit(directory_);
     if (reportErrors && error) throw *error;
 }
 
+bool TDirectoryListBox::Concerns(const DirectoryEvent& event) const {
+    if (event.name.starts_with('.')) return false;  // never listed
+    if (event.isDirectory) return true;
+    // A link to a directory is listed too: one that went had its line, one that came
+    // leads to a directory. Any other file leaves the lines as they are.
+    const std::string path = JoinPath(directory_, event.name);
+    if (!event.created) {
+        return std::find(rowPaths_.begin() + currentLine_ + 1, rowPaths_.end(), path) !=
+               rowPaths_.end();
+    }
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 void TFileListBox::Reread(bool reportErrors) {
+    watch_->Watch(directory_);
     std::vector<std::string> names;
     try {
         names = ListFiles(directory_, mask_);
     } catch (const Error&) {
+        unread_ = true;
         ShowListKeepingSelection({});  // the directory has gone
         if (reportErrors) throw;
         return;
     }
-    watch_->Watch(directory_);
+    unread_ = false;
     ShowListKeepingSelection(std::move(names));
 }
 
@@ -72,8 +94,9 @@ void TFileListBox::ShowListKeepingSelection(std::vector<std::string> names) {
     if (!keptPlace_) {
         keptPlace_ = ListPlace::Of(*static_cast<ListView*>(Widget()), *model_->Shared());
     }
+    const bool wasSelected = itemIndex_ >= 0;
     int index = -1;
-    if (itemIndex_ >= 0) {
+    if (wasSelected) {
         const auto at = std::find(names.begin(), names.end(), items_[itemIndex_]);
         if (at != names.end()) index = static_cast<int>(at - names.begin());
     }
@@ -81,6 +104,14 @@ void TFileListBox::ShowListKeepingSelection(std::vector<std::string> names) {
     // the new list does not have.
     itemIndex_ = index;
     items_.Assign(std::move(names));
+    if (wasSelected && index < 0 && OnSelectionGone) OnSelectionGone();
+}
+
+void TFileListBox::RequireDirectoryListed() const {
+    struct stat info {};
+    if (::stat(directory_.c_str(), &info) != 0) throw Error(directory_, errno);
+    if (!S_ISDIR(info.st_mode)) throw Error(directory_, ENOTDIR);
+    if (unread_) throw Error(directory_, "could not be read when the list was last read");
 }
 
 }  // namespace nametables

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <algorithm>
 #include <filesystem>
 
 #include "WindowFixture.h"
@@ -138,13 +139,15 @@ TEST_F(Copy, MenuCopiesTheColumnAndTheRecordAsDrawnWithLineFeeds) {
     ASSERT_EQ(form.flb.Items()[1], fileName);
     Click(form.Button2);
     ASSERT_TRUE(errors.empty());
+    // The file list soon shows LIST.TXT too: its rows are found by name once it does.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.flb.Items().Count() == 3; }, 5000));
+    const auto rowOf = [&form](const std::string& name) {
+        const std::vector<std::string>& files = form.flb.Items().Entries();
+        return static_cast<int>(std::find(files.begin(), files.end(), name) - files.begin());
+    };
     const std::string listing = ReadFileBytes(data + "/LIST.TXT");
     const std::size_t second = listing.find("Content of  " + fileName);
     ASSERT_NE(second, std::string::npos);
-    // The file list reads its directory again once LIST.TXT is there, a moment later: the
-    // rows clicked below are those of that list.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.flb.Items().Count() == 3; }, 5000));
-    ASSERT_EQ(form.flb.Items()[1], fileName);
 
     // LIST.TXT's record a line each, ended by LF, each line as its bytes decode, with the
     // odd names (which hold CR LF of their own) drawn in their places.
@@ -171,10 +174,10 @@ TEST_F(Copy, MenuCopiesTheColumnAndTheRecordAsDrawnWithLineFeeds) {
     PickFromMenu(form.lb2, 0, "Copy Record");
     EXPECT_EQ(Clipboard(), asCopied(listing.substr(second)));
     EXPECT_TRUE(Clipboard().contains(u"Content of  b\u00e9t\u00e9 \u241b[201~.img\n"_s));
-    ClickRow(form.flb, 0);
+    ClickRow(form.flb, rowOf("a.img"));
     PickFromMenu(form.lb2, 0, "Copy Record");
     EXPECT_EQ(Clipboard(), asCopied(listing.substr(0, second)));
-    ClickRow(form.flb, 1);
+    ClickRow(form.flb, rowOf(fileName));
 
     PickFromMenu(form.lb1, 3, "Copy Column");
     QString column = u"a\u2407\u241bb\u2421c\nx\u240d\u240ay\u241b[2~\n"_s;
@@ -185,11 +188,11 @@ TEST_F(Copy, MenuCopiesTheColumnAndTheRecordAsDrawnWithLineFeeds) {
     PickFromMenu(form.lb1, 5, "Copy Name");
     EXPECT_EQ(Clipboard(), QString::fromStdString(ByteBuilder::Name("N", 6)));
 
-    PickFromMenu(form.flb, 1, "Copy Name");
+    PickFromMenu(form.flb, rowOf(fileName), "Copy Name");
     EXPECT_EQ(Clipboard(), u"b\u00e9t\u00e9 \u241b[201~.img"_s);
-    PickFromMenu(form.flb, 1, "Copy Path");
+    PickFromMenu(form.flb, rowOf(fileName), "Copy Path");
     EXPECT_EQ(Clipboard(), Decoded(data + "/b\xe9t\xe9 ") + u"\u241b[201~.img"_s);
-    PickFromMenu(form.flb, 0, "Copy Path");
+    PickFromMenu(form.flb, rowOf("a.img"), "Copy Path");
     EXPECT_EQ(Clipboard(), Decoded(data + "/a.img")) << "bytes without controls unchanged";
     EXPECT_TRUE(errors.empty());
 }

@@ -154,6 +154,17 @@ protected:
     static void Drop(TForm1& form, const std::string& path) {
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        Drop(form, mime);
+    }
+
+    // Drops what a file manager would write as `uriList`.
+    static void DropUriList(TForm1& form, const std::string& uriList) {
+        QMimeData mime;
+        mime.setData("text/uri-list", QByteArray::fromStdString(uriList));
+        Drop(form, mime);
+    }
+
+    static void Drop(TForm1& form, const QMimeData& mime) {
         const QPoint middle = form.Widget()->rect().center();
         QDragEnterEvent enter(middle, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(form.Widget(), &enter);
@@ -205,6 +216,30 @@ TEST_F(OpenWith, MissingPathIsReportedAndTheWindowStays) {
     EXPECT_EQ(errors, std::vector<std::string>{"data/gone.img: No such file or directory"});
     EXPECT_EQ(form.dlb.Directory(), other);
     EXPECT_EQ(form.flb.FileName(), other + "/o.img");
+}
+
+// A name's bytes come through the URL's escapes, whatever they are; a NUL byte cannot be in
+// a path, so a URL that holds one is refused, naming it, and nothing moves or is saved.
+TEST_F(OpenWith, DroppedUrlIsDecodedToItsBytesAndOneHoldingANulIsRefused) {
+    TForm1& form = OpenPlaced();
+    Write("caf\xc3\xa9 \xff.img", "x");
+    DropUriList(form, "file://" + data + "/caf%C3%A9%20%FF.img\r\n");
+    EXPECT_EQ(form.flb.FileName(), data + "/caf\xc3\xa9 \xff.img");
+    EXPECT_TRUE(errors.empty());
+
+    Application().Dispatch([&] { form.OpenPath(other + "/o.img"); });
+    for (const std::string& url : {"file://" + data + "%00/b.img", "file://" + data + "/b%00"}) {
+        SCOPED_TRACE(url);
+        errors.clear();
+        DropUriList(form, url + "\r\n");
+        EXPECT_EQ(errors, std::vector<std::string>{url + ": a path cannot hold a NUL byte"});
+        EXPECT_EQ(form.dlb.Directory(), other);
+        EXPECT_EQ(form.flb.FileName(), other + "/o.img");
+    }
+    form.Close();
+    const std::string saved = ReadFileBytes(settings / "CONFIG.INI");
+    EXPECT_EQ(saved.find('\0'), std::string::npos);
+    EXPECT_NE(saved.find("Directory=" + other + "\r\n"), std::string::npos) << saved;
 }
 
 TEST_F(OpenWith, DroppedFileOrFolderOpensTheSameWay) {

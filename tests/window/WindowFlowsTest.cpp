@@ -88,9 +88,16 @@ TEST_F(Flows, FileDeletedAfterTheListWasReadOnlyRenamesTheCaption) {
     const std::string gone = WriteTables("b.img", {"GONE"});
     TForm1& form = Open(data);
     std::filesystem::remove(gone);
+    // The list follows the removal soon after the click, and the caption then names no
+    // file: it is read as the handler leaves it.
+    std::string captionAfterHandler;
+    form.flb.OnChange = [&form, &captionAfterHandler, handler = form.flb.OnChange] {
+        handler();
+        captionAfterHandler = form.Caption();
+    };
 
     ClickRow(form.flb, 1);
-    EXPECT_EQ(form.Caption(), "Content of  b.img");
+    EXPECT_EQ(captionAfterHandler, "Content of  b.img");
     EXPECT_EQ(Entries(form.lb1), NamesOf("SHOWN"));
     EXPECT_EQ(form.lbl.Caption(), "");
     EXPECT_FALSE(form.LoadContents(gone));  // gone: nothing to show, nothing reported
@@ -142,10 +149,15 @@ TEST_F(Flows, FileThatCannotBeScannedIsReportedWithEmptyColumns) {
         ASSERT_EQ(Entries(form.lb1), NamesOf("SHOWN"));
         errors.clear();
 
+        // The list follows the change soon after, and the caption then names no file: it
+        // is read when the error is reported.
+        std::string captionAtReport;
+        onReport = [&] { captionAtReport = form.Caption(); };
         ClickRow(form.flb, c.row);
+        onReport = {};
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0], c.path + ": " + c.reason);
-        EXPECT_EQ(form.Caption(), "Content of  " + FileNamePart(c.path));
+        EXPECT_EQ(captionAtReport, "Content of  " + FileNamePart(c.path));
         EXPECT_EQ(form.lb1.Items().Count(), 0);
         EXPECT_EQ(form.lbl.Caption(), "");
     }
