@@ -42,9 +42,15 @@ inline std::vector<std::string> WalkLines(std::vector<Operand> operands, const W
     return recorder.lines;
 }
 
+inline Operand OperandAt(std::string path) {
+    Operand operand;
+    operand.path = std::move(path);
+    return operand;
+}
+
 inline std::vector<Operand> Paths(std::initializer_list<std::string> paths) {
     std::vector<Operand> operands;
-    for (const std::string& path : paths) operands.push_back(Operand{path});
+    for (const std::string& path : paths) operands.push_back(OperandAt(path));
     return operands;
 }
 
