@@ -161,16 +161,17 @@ class DirectoryReader {
 public:
     explicit DirectoryReader(const std::string& path, bool followLink = true) : path_(path) {
         // As opendir(3) opens, and with O_NOFOLLOW when a link must not be followed.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC |
-                                                (followLink ? 0 : O_NOFOLLOW));
-        if (fd < 0) throw Error(path_, errno);
-        dir_ = ::fdopendir(fd);
-        if (dir_ == nullptr) {
-            const int saved = errno;
-            ::close(fd);
-            throw Error(path_, saved);
-        }
+        Open(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC |
+                                      (followLink ? 0 : O_NOFOLLOW)));
     }
+
+    // Reads the directory open at `directoryFd` through a copy of the descriptor, which
+    // needs no search permission, as reading it by its path needs none.
+    DirectoryReader(int directoryFd, const std::string& path) : path_(path) {
+        Open(::fcntl(directoryFd, F_DUPFD_CLOEXEC, 0));
+        ::rewinddir(dir_);  // the copy shares the original's place
+    }
+
     ~DirectoryReader() { ::closedir(dir_); }
     DirectoryReader(const DirectoryReader&) = delete;
     DirectoryReader& operator=(const DirectoryReader&) = delete;
@@ -199,6 +200,16 @@ public:
     }
 
 private:
+    void Open(int fd) {
+        if (fd < 0) throw Error(path_, errno);
+        dir_ = ::fdopendir(fd);
+        if (dir_ == nullptr) {
+            const int saved = errno;
+            ::close(fd);
+            throw Error(path_, saved);
+        }
+    }
+
     const std::string& path_;
     DIR* dir_ = nullptr;
 };
@@ -221,6 +232,10 @@ std::vector<std::string> ListEntries(const std::string& directory, EntryKind kin
     SortByName(names);
     return names;
 }
+
+// The level read through `reader`, which reads `directory`.
+DirectoryLevel ReadLevel(DirectoryReader& reader, const std::string& directory,
+                         std::string_view mask);
 
 }  // namespace
 
@@ -272,8 +287,21 @@ std::vector<std::string> ListSubdirectories(const std::string& directory) {
 
 DirectoryLevel ReadDirectoryLevel(const std::string& directory, std::string_view mask,
                                   bool followLink) {
-    const FileMask fileMask(mask);
     DirectoryReader reader(directory, followLink);
+    return ReadLevel(reader, directory, mask);
+}
+
+DirectoryLevel ReadDirectoryLevel(int directoryFd, const std::string& directory,
+                                  std::string_view mask) {
+    DirectoryReader reader(directoryFd, directory);
+    return ReadLevel(reader, directory, mask);
+}
+
+namespace {
+
+DirectoryLevel ReadLevel(DirectoryReader& reader, const std::string& directory,
+                         std::string_view mask) {
+    const FileMask fileMask(mask);
     const int fd = reader.Fd();
     DirectoryLevel level;
     struct stat self {};
@@ -301,5 +329,7 @@ DirectoryLevel ReadDirectoryLevel(const std::string& directory, std::string_view
     SortByName(level.subdirectories);
     return level;
 }
+
+}  // namespace
 
 }  // namespace nametables
