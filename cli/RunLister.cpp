@@ -12,6 +12,7 @@
 #include "cli/ListingOutput.h"
 #include "cli/Operands.h"
 #include "cli/OutputTarget.h"
+#include "cli/ProgramMessages.h"
 #include "cli/TerminalText.h"
 #include "contents/ScanContents.h"
 #include "platform/core/ReadAhead.h"
@@ -30,51 +31,13 @@ std::vector<std::string> PathsOf(const std::vector<ListedFile>& files) {
     return paths;
 }
 
-// One write per message, so lines from parallel runs sharing a terminal do not mix.
-void WriteToStandardError(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // nowhere left to complain
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-void ReportLine(std::string_view message) {
-    std::string line(ProgramName);
-    line += ": ";
-    line += message;
-    line += '\n';
-    WriteToStandardError(line);
-}
-
-// "nametables-list: 'PATH': reason", the file named as QuoteName shows it. Standard output
-// is no file name and goes unquoted.
-void ReportProblem(const Error& error, bool aboutStandardOutput = false) {
-    ReportLine((aboutStandardOutput ? error.Path() : QuoteName(error.Path())) + ": " +
-               error.Reason());
-}
-
-// Text for standard output (--help, --version), with write errors reported.
-int PrintToStandardOutput(const std::string& text) {
-    try {
-        ListingOutput out(ResolveOutput(std::nullopt));
-        out.Buffer() = text;
-        out.Finish();
-        return ExitListed;
-    } catch (const OutputError& error) {
-        if (error.Errnum() != EPIPE) ReportProblem(error, true);
-        return ExitFailed;
-    }
-}
-
 }  // namespace
 
 int RunLister(const ListerOptions& options) {
     bool inputsFailed = false;
     const ReportError report = [&inputsFailed](const Error& error) {
         inputsFailed = true;
-        ReportProblem(error);
+        ReportProblem(ProgramName, error);
     };
 
     try {
@@ -109,10 +72,10 @@ int RunLister(const ListerOptions& options) {
     } catch (const OutputError& error) {
         // A reader that went away wants no more and no complaint (when SIGPIPE is
         // ignored; by default it has ended the process already).
-        if (error.Errnum() != EPIPE) ReportProblem(error, !options.output);
+        if (error.Errnum() != EPIPE) ReportProblem(ProgramName, error, !options.output);
         return ExitFailed;
     } catch (const Error& error) {
-        ReportProblem(error);
+        ReportProblem(ProgramName, error);
         return ExitFailed;
     }
     return inputsFailed ? ExitFailed : ExitListed;
@@ -123,12 +86,12 @@ int ListerMain(int argc, char* argv[]) {
     try {
         options = ParseCommandLine(argc, argv);
     } catch (const UsageError& error) {
-        ReportLine(error.what());
+        ReportLine(ProgramName, error.what());
         WriteToStandardError(UsageText());
         return ExitUsage;
     }
-    if (options.help) return PrintToStandardOutput(HelpText());
-    if (options.version) return PrintToStandardOutput(VersionText());
+    if (options.help) return PrintToStandardOutput(ProgramName, HelpText());
+    if (options.version) return PrintToStandardOutput(ProgramName, VersionText());
     return RunLister(options);
 }
 
