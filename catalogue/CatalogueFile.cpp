@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/core/Error.h"
 #include "platform/core/Paths.h"
@@ -26,7 +27,7 @@ constexpr std::int64_t ApplicationId = 1314145089;
 constexpr int BusyMilliseconds = 10 * 60 * 1000;
 
 constexpr char SqliteMagic[] = "SQLite format 3";  // with its NUL, the first 16 bytes
-constexpr off_t HeaderSize = 100;
+constexpr ssize_t HeaderSize = 100;
 
 constexpr const char* Schema = R"sql(
 PRAGMA application_id = 1314145089;
@@ -88,11 +89,44 @@ void CheckHeader(const std::string& file) {
     }
 }
 
-// Reads the schema's marks and the file's length inside one read transaction, so that no
-// writer commits between them. Changes nothing.
+std::uint32_t BigEndian(const unsigned char* bytes, std::size_t count) {
+    std::uint32_t value = 0;
+    for (std::size_t k = 0; k < count; ++k) value = value << 8 | bytes[k];
+    return value;
+}
+
+// Why SQLite found the file damaged, when the reason is that it was cut short: the size its
+// header gives (when the header vouches for it) is more than the file holds.
+std::optional<std::string> CutShort(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    unsigned char header[HeaderSize];
+    struct stat info {};
+    const bool read = ::fstat(fd, &info) == 0 && ::pread(fd, header, sizeof header, 0) == HeaderSize;
+    ::close(fd);
+    if (!read) return std::nullopt;
+    std::uint32_t pageSize = BigEndian(header + 16, 2);
+    if (pageSize == 1) pageSize = 65536;
+    const std::uint32_t pages = BigEndian(header + 28, 4);
+    const bool sizeValid = BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
+    const auto whole = static_cast<off_t>(pages) * pageSize;
+    if (!sizeValid || pages == 0 || info.st_size >= whole) return std::nullopt;
+    return "damaged: cut short at " + std::to_string(info.st_size) + " of its " +
+           std::to_string(whole) + " bytes";
+}
+
+// Reads the schema's marks inside one read transaction, so that no writer commits between
+// them. Changes nothing.
 void CheckCatalogue(Database& db) {
     const std::string& file = db.File();
-    db.Execute("BEGIN");
+    try {
+        db.Execute("BEGIN");
+        db.QueryInteger("PRAGMA schema_version");  // takes the read lock, reads the header
+    } catch (const Error& error) {
+        // Checked only now, under no lock: an add running meanwhile never gets here.
+        if (std::optional<std::string> reason = CutShort(file)) throw Error(file, *reason);
+        throw;
+    }
     try {
         if (db.QueryInteger("PRAGMA application_id") != ApplicationId)
             throw Error(file, "not a catalogue: a database of another program");
@@ -103,13 +137,14 @@ void CheckCatalogue(Database& db) {
                                   std::to_string(CatalogueVersion) + ")");
         }
         if (version < 1) throw Error(file, "not a catalogue: it has no catalogue version");
-        const std::int64_t pages = db.QueryInteger("PRAGMA page_count");
-        const std::int64_t pageSize = db.QueryInteger("PRAGMA page_size");
+        // A file cut inside its last page still opens: its length tells.
+        const std::int64_t whole =
+            db.QueryInteger("PRAGMA page_count") * db.QueryInteger("PRAGMA page_size");
         struct stat info {};
         if (::stat(file.c_str(), &info) != 0) throw Error(file, errno);
-        if (info.st_size < pages * pageSize) {
+        if (info.st_size < whole) {
             throw Error(file, "damaged: cut short at " + std::to_string(info.st_size) +
-                                  " of its " + std::to_string(pages * pageSize) + " bytes");
+                                  " of its " + std::to_string(whole) + " bytes");
         }
         for (const char* table : {"volumes", "files"}) {
             Statement present(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?");

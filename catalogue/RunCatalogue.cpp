@@ -90,10 +90,11 @@ int Add(const CatalogueOptions& options) {
 int Find(const CatalogueOptions& options) {
     const std::unique_ptr<Database> db =
         OnCatalogue([&] { return OpenCatalogueForReading(CataloguePath(options)); });
-    if (!db) return CatalogueNotFound;
     std::vector<NamePattern> patterns;
     for (const std::string& pattern : options.operands) patterns.emplace_back(pattern);
-    const std::vector<NameMatch> matches = OnCatalogue([&] { return FindNames(*db, patterns); });
+    // No catalogue yet is an empty one.
+    const std::vector<NameMatch> matches =
+        db ? OnCatalogue([&] { return FindNames(*db, patterns); }) : std::vector<NameMatch>();
 
     Answer answer;
     const AnswerStyle style{options.format, answer.IsTerminal()};

@@ -38,7 +38,9 @@ void ExpectFindAgrees(const std::string& catalogue, const std::map<std::string, 
                                                                     : ParseFoundJsonLines(result.out);
         for (FoundRow& row : rows) {
             EXPECT_TRUE(row.mounted);
-            if (format != std::string("text")) EXPECT_FALSE(row.volume.empty());
+            if (format != std::string("text")) {
+                EXPECT_FALSE(row.volume.empty());
+            }
             row.volume.clear();
         }
         EXPECT_EQ(rows, expected);
@@ -256,6 +258,7 @@ TEST(CatalogueProcess, DefaultPlaceIsPrivate) {
     EXPECT_EQ(names, std::vector<std::string>{"catalogue.sqlite"});
 
     // A link owned by another user in a shared directory is not followed.
+    if (::geteuid() != 0) return;  // only root can give a link to another user
     const std::string shared = temp.MakeDir("shared");
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
     const std::string link = shared + "/catalogue.sqlite";
