@@ -45,9 +45,9 @@ std::pair<std::string, std::string> RangeBelow(const std::string& dir) {
 
 }  // namespace
 
-RecordedStat RecordedStatOf(const struct stat& info) {
-    return RecordedStat{static_cast<std::int64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size),
-                        Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+RecordedStat RecordedStatOf(const FileStatus& status) {
+    return RecordedStat{static_cast<std::int64_t>(status.inode), static_cast<std::int64_t>(status.size),
+                        Nanoseconds(status.modified), Nanoseconds(status.changed)};
 }
 
 struct AddRun::Volume {
@@ -127,13 +127,13 @@ AddRun::Directory& AddRun::DirectoryOf(const std::string& runPath) {
     return LoadDirectory(absolute);
 }
 
-bool AddRun::NeedsReading(const std::string& path, const struct stat& info) {
+bool AddRun::NeedsReading(const std::string& path, const FileStatus& status) {
     Directory& directory = DirectoryOf(DirectoryPart(path));
     if (directory.volume == nullptr) return true;
     const std::string name = FileNamePart(path);
     const auto found = directory.recorded.find(name);
     if (found == directory.recorded.end() ||
-        !Unchanged(found->second, RecordedStatOf(info),
+        !Unchanged(found->second, RecordedStatOf(status),
                    InodesLast(directory.volume->mounted->mount.fsType))) {
         return true;
     }
@@ -142,14 +142,14 @@ bool AddRun::NeedsReading(const std::string& path, const struct stat& info) {
     return false;
 }
 
-void AddRun::Read(const std::string& path, const struct stat& info, const FileContents& contents) {
+void AddRun::Read(const std::string& path, const FileStatus& status, const FileContents& contents) {
     ++counts_.read;
     Directory& directory = DirectoryOf(DirectoryPart(path));
     if (directory.volume != nullptr) {
         std::string name = FileNamePart(path);
         directory.seen.insert(name);
         pendingFiles_.push_back(PendingFile{directory.volume, directory.inside, std::move(name),
-                                            RecordedStatOf(info), contents.size(),
+                                            RecordedStatOf(status), contents.size(),
                                             EncodeTables(contents)});
     }
     FlushIfDue();

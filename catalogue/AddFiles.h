@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -19,6 +17,7 @@
 #include "contents/FileContents.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileList.h"
+#include "walk/FileStatus.h"
 
 namespace nametables {
 
@@ -29,7 +28,7 @@ struct RecordedStat {
     std::int64_t modifiedNs = 0;
     std::int64_t changedNs = 0;
 };
-RecordedStat RecordedStatOf(const struct stat& info);
+RecordedStat RecordedStatOf(const FileStatus& status);
 
 // How far an `add` has come, for its progress line.
 struct AddCounts {
@@ -54,9 +53,9 @@ public:
 
     // Before the file at `path` is read, with its stat: whether it must be read (new or
     // changed). A file that cannot be placed on a volume is read and not recorded.
-    bool NeedsReading(const std::string& path, const struct stat& info);
+    bool NeedsReading(const std::string& path, const FileStatus& status);
     // The file's tables as read, with the stat taken before the read.
-    void Read(const std::string& path, const struct stat& info, const FileContents& contents);
+    void Read(const std::string& path, const FileStatus& status, const FileContents& contents);
     // The file was found but could not be read: what was recorded stays.
     void Unreadable(const std::string& path);
     // A problem the walk reported about `path` (a directory it could not read or enter): what

@@ -23,6 +23,8 @@
 #include "cli/ProgramMessages.h"
 #include "cli/TerminalText.h"
 #include "platform/core/Paths.h"
+#include "walk/ScanReader.h"
+#include "walk/Walk.h"
 
 namespace nametables {
 
@@ -79,8 +81,15 @@ int Add(const CatalogueOptions& options) {
     };
     OnCatalogue([&] {
         AddRun run(*db, *system, options.mask);
-        WalkForAdd(operands, WalkOptions{options.mask, options.recursive}, run, report,
-                   [&](const std::string& directory) { progress.Show(run.Counts(), directory); });
+        AddSteps steps(run, report, [&](const std::string& path) {
+            progress.Show(run.Counts(), DirectoryPart(path));
+        });
+        OperandList source(operands);
+        WalkOptions walk;
+        walk.mask = options.mask;
+        walk.recursive = options.recursive;
+        ScanReader reader;
+        Walk(source, walk, reader, steps, WhenUnreadable::ReportAndGoOn);
         run.Finish();
     });
     progress.Clear();

@@ -3,19 +3,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <optional>
+#include <memory>
 #include <string_view>
 
-#include "cli/ListInputs.h"
 #include "cli/ListerRecords.h"
 #include "cli/ListingOutput.h"
 #include "cli/Operands.h"
 #include "cli/OutputTarget.h"
 #include "cli/ProgramMessages.h"
 #include "cli/TerminalText.h"
-#include "contents/ScanContents.h"
-#include "platform/core/ReadAhead.h"
+#include "walk/ScanReader.h"
 
 namespace nametables {
 
@@ -23,13 +20,21 @@ namespace {
 
 constexpr std::string_view ProgramName = "nametables-list";
 
-// The files the walk will scan, in its order, for reading ahead.
-std::vector<std::string> PathsOf(const std::vector<ListedFile>& files) {
-    std::vector<std::string> paths;
-    paths.reserve(files.size());
-    for (const ListedFile& file : files) paths.push_back(file.problem ? std::string() : file.path);
-    return paths;
-}
+// The lister's steps: records and failures go to the sink, problems to standard error,
+// and the output is written a block at a time.
+class ListerSteps : public SinkSteps {
+public:
+    ListerSteps(RecordSink& sink, ReportError report, ListingOutput& out)
+        : SinkSteps(sink, std::move(report)), out_(out) {}
+
+    bool FileDone(const FoundFile&) override {
+        out_.WriteIfFull();
+        return true;
+    }
+
+private:
+    ListingOutput& out_;
+};
 
 }  // namespace
 
@@ -41,33 +46,23 @@ int RunLister(const ListerOptions& options) {
     };
 
     try {
-        const std::vector<Operand> operands =
+        std::vector<Operand> operands =
             options.files0From ? ReadFiles0From(*options.files0From) : OperandsOf(options.paths);
         if (options.output) RefuseOutputAmongOperands(*options.output, operands);
         OutputTarget target = ResolveOutput(options.output);
-        const std::vector<ListedFile> files =
-            ListInputs(operands, WalkOptions{options.mask, options.recursive});
-
         ListingOutput out(std::move(target));
         const RecordStyle style{options.format, options.fullPath || options.recursive,
                                 out.IsTerminal() && !options.showControlChars};
-        AppendListingStart(out.Buffer(), style);
-        ReadAhead readAhead(PathsOf(files), ScanWindow);
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const ListedFile& file = files[i];
-            if (file.problem) {
-                report(*file.problem);
-                continue;
-            }
-            const auto start = std::chrono::steady_clock::now();
-            const std::optional<FileContents> contents = ScanInput(file, [&](const Error& error) {
-                report(error);
-                AppendFileFailure(out.Buffer(), file.path, error, style);
-            });
-            readAhead.Reached(i, std::chrono::steady_clock::now() - start);
-            if (contents) AppendFileRecord(out.Buffer(), file.path, *contents, style);
-            out.WriteIfFull();
-        }
+        const std::unique_ptr<RecordSink> sink = ListerSink(out.Buffer(), style);
+        sink->Begin();
+        OperandList source(std::move(operands));
+        WalkOptions walk;
+        walk.mask = options.mask;
+        walk.recursive = options.recursive;
+        ScanReader reader;
+        ListerSteps steps(*sink, report, out);
+        Walk(source, walk, reader, steps, WhenUnreadable::ReportAndGoOn);
+        sink->End();
         out.Finish();
     } catch (const OutputError& error) {
         // A reader that went away wants no more and no complaint (when SIGPIPE is
