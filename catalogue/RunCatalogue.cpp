@@ -91,6 +91,7 @@ int Add(const CatalogueOptions& options) {
         ScanReader reader;
         Walk(source, walk, reader, steps, WhenUnreadable::ReportAndGoOn);
         run.Finish();
+        FinishWriting(*db);
     });
     progress.Clear();
     return inputsFailed ? CatalogueNotFound : CatalogueDone;
@@ -252,6 +253,7 @@ int Forget(const CatalogueOptions& options) {
         });
         if (dropped == 0) missed(path);
     }
+    FinishWriting(*db);
     return anyMissed ? CatalogueNotFound : CatalogueDone;
 }
 
