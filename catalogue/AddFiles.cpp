@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "catalogue/CatalogueFile.h"
 #include "catalogue/NameChunks.h"
 #include "catalogue/TablesBlob.h"
 #include "platform/core/Paths.h"
@@ -227,6 +228,10 @@ void AddRun::Flush() {
     for (const auto& [key, volume] : volumes_) volumesDue |= !volume->written;
     if (pendingFiles_.empty() && pendingDrops_.empty() && !volumesDue) return;
 
+    if (!logged_ && (!pendingFiles_.empty() || !pendingDrops_.empty())) {
+        StartWritingFiles(db_);
+        logged_ = true;
+    }
     WriteTransaction transaction(db_);
     Statement volumeRow(db_,
         "INSERT INTO volumes(key, uuid, label, source, fs_type, mount_point, mount_root, added) "

@@ -226,12 +226,11 @@ std::unique_ptr<Database> OpenCatalogueForWriting(const std::string& file) {
     // An add looks up each directory's files and rewrites the last chunk with each commit:
     // pages read through the map and a cache that holds the pages it comes back to.
     db->Execute("PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -32768");
-    // While it writes, the catalogue keeps a write-ahead log: a commit appends to it without
-    // waiting for the disk (a run killed or a machine stopped loses at most the last commits,
-    // never the catalogue's consistency), and a find reads meanwhile without waiting.
-    // FinishWriting folds the log back in.
-    db->Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
     return db;
+}
+
+void StartWritingFiles(Database& db) {
+    db.Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
 }
 
 void FinishWriting(Database& db) {

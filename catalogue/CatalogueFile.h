@@ -38,6 +38,13 @@ std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file);
 // above, and never writes into a file it refuses.
 std::unique_ptr<Database> OpenCatalogueForWriting(const std::string& file);
 
+// Before the first of many commits: the catalogue keeps a write-ahead log while it is
+// written, so that a commit appends to it without waiting for the disk (a run killed, or a
+// machine stopped, loses at most the last commits, never the catalogue's consistency) and a
+// find reads meanwhile without waiting. FinishWriting folds the log back in. An add that
+// finds nothing changed writes its one row without it.
+void StartWritingFiles(Database& db);
+
 // Ends the writing of a catalogue opened for writing: it is left as one file again (its
 // write-ahead log folded in), unless another run is writing it still, which does so in turn.
 // A catalogue at rest is one file that a read-only place can hold.
