@@ -79,7 +79,7 @@ OutputFormat ParseOutputFormat(std::string_view value) {
     throw UsageError("unknown format " + QuoteName(value) + " (text, csv or jsonl)");
 }
 
-ListerOptions ParseCommandLine(int argc, char* argv[]) {
+ListerOptions ParseListerCommandLine(int argc, char* argv[]) {
     ListerOptions options;
     ParseOptions(
         argc, argv, Options,

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TableBytes.h"
 #include "walk/ScanReader.h"
 #include "walk/Walk.h"
 
@@ -40,6 +41,11 @@ inline std::vector<std::string> WalkLines(std::vector<Operand> operands, const W
     ScanReader reader;
     Walk(source, options, reader, recorder, WhenUnreadable::ReportAndGoOn);
     return recorder.lines;
+}
+
+// A data file with one full table of names starting with `prefix`.
+inline std::string BankBytes(std::string_view prefix) {
+    return ByteBuilder().Filler(20).FullTable(prefix).String();
 }
 
 inline Operand OperandAt(std::string path) {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "ExpectError.h"
-#include "TableBytes.h"
 #include "TempDir.h"
 #include "WalkRecorder.h"
 
@@ -15,19 +14,15 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::string Bank(std::string_view prefix) {
-    return ByteBuilder().Filler(20).FullTable(prefix).String();
-}
-
 // A small tree: top.img and low.dat at the top, sub/in.img below, sub/deeper empty.
 struct SmallTree {
     TempDir temp;
     std::string root = temp.MakeDir("tree");
     SmallTree() {
         temp.MakeDir("tree/sub/deeper");
-        temp.Write("tree/top.img", Bank("T"));
+        temp.Write("tree/top.img", BankBytes("T"));
         temp.Write("tree/low.dat", "no tables here");
-        temp.Write("tree/sub/in.img", Bank("I"));
+        temp.Write("tree/sub/in.img", BankBytes("I"));
     }
 };
 
@@ -163,7 +158,7 @@ TEST(WalkSteps, OperandsAreTakenOnlyAsTheWalkNeedsThem) {
 TEST(WalkSteps, ShownFilesAreWalkedAsShown) {
     const SmallTree tree;
     const std::vector<std::string> shown = {"top.img", "gone.img", "low.dat"};
-    tree.temp.Write("tree/new.img", Bank("N"));  // came after the list was read
+    tree.temp.Write("tree/new.img", BankBytes("N"));  // came after the list was read
     Operand directory = OperandAt(tree.root);
     directory.shownFiles = &shown;
     std::vector<Operand> operands;

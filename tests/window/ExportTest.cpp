@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "FailingWrites.h"
 #include "RunProcess.h"
 #include "WindowFixture.h"
 #include "platform/core/Error.h"
@@ -322,16 +323,14 @@ TEST_F(Export, FailedWriteLeavesWholeRecordsAndOneError) {
     const std::size_t second = first + Record("2-none.img", {}).size();
     struct Case {
         std::string name;
-        ListingFaults faults;
+        FailingWrites faults;
         std::size_t kept;
     };
     for (const Case& c : {
              Case{"before the first record", {.bytesBeforeFailure = 0}, 0},
              Case{"inside the first record", {.bytesBeforeFailure = 100}, 0},
              Case{"inside the third record", {.bytesBeforeFailure = second + 10}, second},
-             Case{"at the close",
-                  {.bytesBeforeFailure = {}, .failClose = true},
-                  MixedListing().size()},
+             Case{"at the close", {.failAt = WriteStep::Close}, MixedListing().size()},
          }) {
         SCOPED_TRACE(c.name);
         errors.clear();
@@ -339,8 +338,10 @@ TEST_F(Export, FailedWriteLeavesWholeRecordsAndOneError) {
         ASSERT_EQ(::chdir(data.c_str()), 0);
         TForm1Options options;
         options.settingsPath = settings / "CONFIG.INI";
-        options.listingFaults = c.faults;
         TForm1& form = *Application().CreateForm<TForm1>(options);
+        FailingWrites faults = c.faults;
+        faults.path = data + "/LIST.TXT";
+        const InstalledWriteFaults installed(faults);
 
         Click(form.Button2);
         ASSERT_EQ(errors.size(), 1u);
@@ -631,8 +632,9 @@ TEST_F(Export, ListingThatMayNotBeWrittenThereCanBeSavedElsewhere) {
         ASSERT_EQ(::chdir(data.c_str()), 0);
         TForm1Options options;
         options.settingsPath = settings / "CONFIG.INI";
-        options.listingFaults.createErrnum = c.errnum;
         TForm1& form = *Application().CreateForm<TForm1>(options);
+        const InstalledWriteFaults refused(
+            {.failAt = WriteStep::Create, .errnum = c.errnum, .path = data + "/LIST.TXT"});
 
         Click(form.Button2);
         EXPECT_EQ(asked, std::vector<std::string>{data + "/LIST.TXT: " + ErrorText(c.errnum)});
