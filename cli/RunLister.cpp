@@ -8,7 +8,8 @@
 #include "cli/ListingOutput.h"
 #include "cli/Operands.h"
 #include "cli/OutputTarget.h"
-#include "platform/core/StandardError.h"
+#include "cli/ProgramMessages.h"
+#include "cli/TerminalText.h"
 #include "walk/ScanReader.h"
 
 namespace nametables {
@@ -33,35 +34,13 @@ private:
     ListingOutput& out_;
 };
 
-void ReportLine(std::string_view message) { ReportToStandardError(ProgramName, message); }
-
-// "nametables-list: 'PATH': reason", the file named as QuoteName shows it. Standard output
-// is no file name and goes unquoted.
-void ReportProblem(const Error& error, bool aboutStandardOutput = false) {
-    ReportLine((aboutStandardOutput ? error.Path() : QuoteName(error.Path())) + ": " +
-               error.Reason());
-}
-
-// Text for standard output (--help, --version), with write errors reported.
-int PrintToStandardOutput(const std::string& text) {
-    try {
-        ListingOutput out(ResolveOutput(std::nullopt));
-        out.Buffer() = text;
-        out.Finish();
-        return ExitListed;
-    } catch (const OutputError& error) {
-        if (error.Errnum() != EPIPE) ReportProblem(error, true);
-        return ExitFailed;
-    }
-}
-
 }  // namespace
 
 int RunLister(const ListerOptions& options) {
     bool inputsFailed = false;
     const ReportError report = [&inputsFailed](const Error& error) {
         inputsFailed = true;
-        ReportProblem(error);
+        ReportProblem(ProgramName, error);
     };
 
     try {
@@ -86,10 +65,10 @@ int RunLister(const ListerOptions& options) {
     } catch (const OutputError& error) {
         // A reader that went away wants no more and no complaint (when SIGPIPE is
         // ignored; by default it has ended the process already).
-        if (error.Errnum() != EPIPE) ReportProblem(error, !options.output);
+        if (error.Errnum() != EPIPE) ReportProblem(ProgramName, error, !options.output);
         return ExitFailed;
     } catch (const Error& error) {
-        ReportProblem(error);
+        ReportProblem(ProgramName, error);
         return ExitFailed;
     }
     return inputsFailed ? ExitFailed : ExitListed;
@@ -100,12 +79,12 @@ int ListerMain(int argc, char* argv[]) {
     try {
         options = ParseListerCommandLine(argc, argv);
     } catch (const UsageError& error) {
-        ReportLine(error.what());
+        ReportLine(ProgramName, error.what());
         WriteToStandardError(UsageText());
         return ExitUsage;
     }
-    if (options.help) return PrintToStandardOutput(HelpText());
-    if (options.version) return PrintToStandardOutput(VersionText());
+    if (options.help) return PrintToStandardOutput(ProgramName, HelpText());
+    if (options.version) return PrintToStandardOutput(ProgramName, VersionText());
     return RunLister(options);
 }
 
