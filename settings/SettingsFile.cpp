@@ -69,8 +69,8 @@ std::string Environment(const char* name) {
     throw Error(file, "cannot create directory " + directory + ": " + ErrorText(errnum));
 }
 
-// Creates the directory and its missing parents. Raises Error naming `file`, the settings
-// file that needs the directory.
+}  // namespace
+
 void CreateDirectories(const std::string& directory, const std::string& file) {
     struct stat info {};
     if (::stat(directory.c_str(), &info) == 0) return;  // there already; the write tells the rest
@@ -82,8 +82,6 @@ void CreateDirectories(const std::string& directory, const std::string& file) {
     if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
         ThrowCannotCreate(file, directory, errno);
 }
-
-}  // namespace
 
 SettingsPlaceInputs CurrentSettingsPlaceInputs() {
     SettingsPlaceInputs inputs;

@@ -156,6 +156,7 @@ TDirectoryListBox::TDirectoryListBox(TForm& owner, const std::string& name, cons
     QObject::connect(view, &QAbstractItemView::doubleClicked, view,
                      [this](const QModelIndex& index) { Open(index.row()); });
     model_->SetItemHeight(16);
+    new CopyMenu(*view, nullptr, &MenuCommands);
     Fill();
 }
 
@@ -273,7 +274,7 @@ TFileListBox::TFileListBox(TForm& owner, const std::string& name, const TBounds&
             path = JoinPath(directory_, *entry);
         }
         return std::vector<CopyChoice>{{"Copy Name", entry}, {"Copy Path", path}};
-    });
+    }, &MenuCommands);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this, view] {
                          if (selecting_) return;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace nametables {
 
@@ -39,13 +40,24 @@ bool InputHold::IsUserInput(const QEvent& event) {
     }
 }
 
+namespace {
+
+constexpr const char* OwnInputProperty = "nametablesOwnInput";
+
+}  // namespace
+
+void InputHold::SetOwnsItsInput(QWidget& window) { window.setProperty(OwnInputProperty, true); }
+
 bool InputHold::eventFilter(QObject* receiver, QEvent* event) {
     // Input is held where it reaches a widget, after the window has routed it there: each
     // held event then carries its place in that widget and acts there when it is delivered,
     // whatever the mouse did in between.
-    if (!receiver->isWidgetType()) return false;
+    if (!receiver->isWidgetType() || !IsUserInput(*event)) return false;
+    if (static_cast<QWidget*>(receiver)->window()->property(OwnInputProperty).toBool()) {
+        return false;
+    }
     if (ImmediateKey(receiver, *event)) return true;
-    if (!holding_ || !IsUserInput(*event)) return false;
+    if (!holding_) return false;
     held_.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
     return true;  // not delivered now
 }

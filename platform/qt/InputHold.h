@@ -8,6 +8,7 @@
 #include <vector>
 
 class QEvent;
+class QWidget;
 
 namespace nametables {
 
@@ -38,6 +39,10 @@ public:
     void Drop();
 
     static bool IsUserInput(const QEvent& event);
+
+    // Marks a top-level window whose input is its own: never held, and its Escape is its
+    // own too (the Find window works beside a running export).
+    static void SetOwnsItsInput(QWidget& window);
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
