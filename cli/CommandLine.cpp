@@ -11,7 +11,7 @@ namespace nametables {
 
 namespace {
 
-enum class Option {
+enum Option : int {
     Mask,
     Output,
     Recursive,
@@ -23,69 +23,19 @@ enum class Option {
     Version,
 };
 
-struct LongOption {
-    std::string_view name;
-    Option option;
-    bool takesValue;
-};
-
-constexpr std::array<LongOption, 9> LongOptions{{
-    {"mask", Option::Mask, true},
-    {"output", Option::Output, true},
-    {"recursive", Option::Recursive, false},
-    {"format", Option::Format, true},
-    {"files0-from", Option::Files0From, true},
-    {"full-path", Option::FullPath, false},
-    {"show-control-chars", Option::ShowControlChars, false},
-    {"help", Option::Help, false},
-    {"version", Option::Version, false},
+constexpr std::array<OptionSpec, 9> Options{{
+    {"mask", 'm', true, Mask},
+    {"output", 'o', true, Output},
+    {"recursive", 'r', false, Recursive},
+    {"format", '\0', true, Format},
+    {"files0-from", '\0', true, Files0From},
+    {"full-path", '\0', false, FullPath},
+    {"show-control-chars", '\0', false, ShowControlChars},
+    {"help", 'h', false, Help},
+    {"version", '\0', false, Version},
 }};
 
-struct ShortOption {
-    char letter;
-    Option option;
-    bool takesValue;
-};
-
-constexpr std::array<ShortOption, 4> ShortOptions{{
-    {'m', Option::Mask, true},
-    {'o', Option::Output, true},
-    {'r', Option::Recursive, false},
-    {'h', Option::Help, false},
-}};
-
-// The long option that `name` names in full, or by a prefix that no other option shares.
-// Raises UsageError for an unknown or ambiguous name.
-const LongOption& FindLongOption(std::string_view name, std::string_view arg) {
-    std::vector<const LongOption*> candidates;
-    if (!name.empty()) {
-        for (const LongOption& candidate : LongOptions) {
-            if (candidate.name == name) return candidate;
-            if (candidate.name.starts_with(name)) candidates.push_back(&candidate);
-        }
-    }
-    if (candidates.empty()) throw UsageError("unknown option " + QuoteName(arg));
-    if (candidates.size() > 1) {
-        std::string message =
-            "option " + QuoteName("--" + std::string(name)) + " is ambiguous; possibilities:";
-        for (const LongOption* candidate : candidates) {
-            message += " '--";
-            message += candidate->name;
-            message += "'";
-        }
-        throw UsageError(message);
-    }
-    return *candidates.front();
-}
-
-OutputFormat ParseFormat(std::string_view value) {
-    if (value == "text") return OutputFormat::Text;
-    if (value == "csv") return OutputFormat::Csv;
-    if (value == "jsonl") return OutputFormat::JsonLines;
-    throw UsageError("unknown format " + QuoteName(value) + " (text, csv or jsonl)");
-}
-
-void Apply(ListerOptions& options, Option option, std::string_view value) {
+void Apply(ListerOptions& options, int option, std::string_view value) {
     switch (option) {
         case Option::Mask:
             if (value.empty()) throw UsageError("the mask must not be empty");
@@ -99,7 +49,7 @@ void Apply(ListerOptions& options, Option option, std::string_view value) {
             options.recursive = true;
             break;
         case Option::Format:
-            options.format = ParseFormat(value);
+            options.format = ParseOutputFormat(value);
             break;
         case Option::Files0From:
             if (value.empty()) throw UsageError("the --files0-from file name must not be empty");
@@ -122,56 +72,19 @@ void Apply(ListerOptions& options, Option option, std::string_view value) {
 
 }  // namespace
 
+OutputFormat ParseOutputFormat(std::string_view value) {
+    if (value == "text") return OutputFormat::Text;
+    if (value == "csv") return OutputFormat::Csv;
+    if (value == "jsonl") return OutputFormat::JsonLines;
+    throw UsageError("unknown format " + QuoteName(value) + " (text, csv or jsonl)");
+}
+
 ListerOptions ParseCommandLine(int argc, char* argv[]) {
     ListerOptions options;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {  // "-" alone is a path
-            options.paths.emplace_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg.starts_with("--")) {
-            const std::size_t equals = arg.find('=');
-            const std::string_view name = arg.substr(2, equals == arg.npos ? arg.npos : equals - 2);
-            const LongOption& found = FindLongOption(name, arg);
-            const std::string shown = "'--" + std::string(found.name) + "'";
-            if (!found.takesValue) {
-                if (equals != arg.npos) throw UsageError("option " + shown + " takes no value");
-                Apply(options, found.option, {});
-            } else if (equals != arg.npos) {
-                Apply(options, found.option, arg.substr(equals + 1));
-            } else if (i + 1 < argc) {
-                Apply(options, found.option, argv[++i]);
-            } else {
-                throw UsageError("option " + shown + " needs a value");
-            }
-        } else {
-            // A cluster of short options; a value is the rest of the cluster or the next
-            // argument.
-            for (std::size_t k = 1; k < arg.size(); ++k) {
-                const char letter = arg[k];
-                const ShortOption* found = nullptr;
-                for (const ShortOption& candidate : ShortOptions) {
-                    if (candidate.letter == letter) found = &candidate;
-                }
-                const std::string shown = QuoteName(std::string("-") + letter);
-                if (found == nullptr) throw UsageError("unknown option " + shown);
-                if (!found->takesValue) {
-                    Apply(options, found->option, {});
-                    continue;
-                }
-                if (k + 1 < arg.size()) {
-                    Apply(options, found->option, arg.substr(k + 1));
-                } else if (i + 1 < argc) {
-                    Apply(options, found->option, argv[++i]);
-                } else {
-                    throw UsageError("option " + shown + " needs a value");
-                }
-                break;
-            }
-        }
-    }
+    ParseOptions(
+        argc, argv, Options,
+        [&options](int option, std::string_view value) { Apply(options, option, value); },
+        [&options](std::string_view path) { options.paths.emplace_back(path); });
     if (options.files0From && !options.paths.empty() && !options.help && !options.version) {
         throw UsageError("extra operand " + QuoteName(options.paths.front()) +
                          ": paths cannot be combined with --files0-from");

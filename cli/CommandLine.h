@@ -1,14 +1,19 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "cli/OptionParser.h"
 
 namespace nametables {
 
 // What the records look like: today's fixed-width text (as LIST.TXT), CSV or JSON Lines.
 enum class OutputFormat { Text, Csv, JsonLines };
+
+// The format named by a --format value: "text", "csv" or "jsonl". Raises UsageError.
+OutputFormat ParseOutputFormat(std::string_view value);
 
 // What the command line of nametables-list asks for.
 struct ListerOptions {
@@ -22,14 +27,6 @@ struct ListerOptions {
     bool showControlChars = false;  // control bytes go to a terminal as they are
     bool help = false;
     bool version = false;
-};
-
-// A command line that cannot be followed: an unknown or ambiguous option, a missing, empty
-// or unknown value, paths together with --files0-from. The message says what is wrong,
-// without the program's name.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 // Parses argv[1..argc), GNU style: options may come anywhere before "--", long options

@@ -3,18 +3,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <optional>
+#include <memory>
 #include <string_view>
 
-#include "cli/ListInputs.h"
 #include "cli/ListerRecords.h"
 #include "cli/ListingOutput.h"
 #include "cli/Operands.h"
 #include "cli/OutputTarget.h"
+#include "cli/ProgramMessages.h"
 #include "cli/TerminalText.h"
-#include "contents/ScanContents.h"
-#include "platform/core/ReadAhead.h"
+#include "walk/ScanReader.h"
 
 namespace nametables {
 
@@ -22,51 +20,21 @@ namespace {
 
 constexpr std::string_view ProgramName = "nametables-list";
 
-// The files the walk will scan, in its order, for reading ahead.
-std::vector<std::string> PathsOf(const std::vector<ListedFile>& files) {
-    std::vector<std::string> paths;
-    paths.reserve(files.size());
-    for (const ListedFile& file : files) paths.push_back(file.problem ? std::string() : file.path);
-    return paths;
-}
+// The lister's steps: records and failures go to the sink, problems to standard error,
+// and the output is written a block at a time.
+class ListerSteps : public SinkSteps {
+public:
+    ListerSteps(RecordSink& sink, ReportError report, ListingOutput& out)
+        : SinkSteps(sink, std::move(report)), out_(out) {}
 
-// One write per message, so lines from parallel runs sharing a terminal do not mix.
-void WriteToStandardError(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // nowhere left to complain
-        text.remove_prefix(static_cast<std::size_t>(written));
+    bool FileDone(const FoundFile&) override {
+        out_.WriteIfFull();
+        return true;
     }
-}
 
-void ReportLine(std::string_view message) {
-    std::string line(ProgramName);
-    line += ": ";
-    line += message;
-    line += '\n';
-    WriteToStandardError(line);
-}
-
-// "nametables-list: 'PATH': reason", the file named as QuoteName shows it. Standard output
-// is no file name and goes unquoted.
-void ReportProblem(const Error& error, bool aboutStandardOutput = false) {
-    ReportLine((aboutStandardOutput ? error.Path() : QuoteName(error.Path())) + ": " +
-               error.Reason());
-}
-
-// Text for standard output (--help, --version), with write errors reported.
-int PrintToStandardOutput(const std::string& text) {
-    try {
-        ListingOutput out(ResolveOutput(std::nullopt));
-        out.Buffer() = text;
-        out.Finish();
-        return ExitListed;
-    } catch (const OutputError& error) {
-        if (error.Errnum() != EPIPE) ReportProblem(error, true);
-        return ExitFailed;
-    }
-}
+private:
+    ListingOutput& out_;
+};
 
 }  // namespace
 
@@ -74,45 +42,35 @@ int RunLister(const ListerOptions& options) {
     bool inputsFailed = false;
     const ReportError report = [&inputsFailed](const Error& error) {
         inputsFailed = true;
-        ReportProblem(error);
+        ReportProblem(ProgramName, error);
     };
 
     try {
-        const std::vector<Operand> operands =
+        std::vector<Operand> operands =
             options.files0From ? ReadFiles0From(*options.files0From) : OperandsOf(options.paths);
         if (options.output) RefuseOutputAmongOperands(*options.output, operands);
         OutputTarget target = ResolveOutput(options.output);
-        const std::vector<ListedFile> files =
-            ListInputs(operands, WalkOptions{options.mask, options.recursive});
-
         ListingOutput out(std::move(target));
         const RecordStyle style{options.format, options.fullPath || options.recursive,
                                 out.IsTerminal() && !options.showControlChars};
-        AppendListingStart(out.Buffer(), style);
-        ReadAhead readAhead(PathsOf(files), ScanWindow);
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const ListedFile& file = files[i];
-            if (file.problem) {
-                report(*file.problem);
-                continue;
-            }
-            const auto start = std::chrono::steady_clock::now();
-            const std::optional<FileContents> contents = ScanInput(file, [&](const Error& error) {
-                report(error);
-                AppendFileFailure(out.Buffer(), file.path, error, style);
-            });
-            readAhead.Reached(i, std::chrono::steady_clock::now() - start);
-            if (contents) AppendFileRecord(out.Buffer(), file.path, *contents, style);
-            out.WriteIfFull();
-        }
+        const std::unique_ptr<RecordSink> sink = ListerSink(out.Buffer(), style);
+        sink->Begin();
+        OperandList source(std::move(operands));
+        WalkOptions walk;
+        walk.mask = options.mask;
+        walk.recursive = options.recursive;
+        ScanReader reader;
+        ListerSteps steps(*sink, report, out);
+        Walk(source, walk, reader, steps, WhenUnreadable::ReportAndGoOn);
+        sink->End();
         out.Finish();
     } catch (const OutputError& error) {
         // A reader that went away wants no more and no complaint (when SIGPIPE is
         // ignored; by default it has ended the process already).
-        if (error.Errnum() != EPIPE) ReportProblem(error, !options.output);
+        if (error.Errnum() != EPIPE) ReportProblem(ProgramName, error, !options.output);
         return ExitFailed;
     } catch (const Error& error) {
-        ReportProblem(error);
+        ReportProblem(ProgramName, error);
         return ExitFailed;
     }
     return inputsFailed ? ExitFailed : ExitListed;
@@ -123,12 +81,12 @@ int ListerMain(int argc, char* argv[]) {
     try {
         options = ParseCommandLine(argc, argv);
     } catch (const UsageError& error) {
-        ReportLine(error.what());
+        ReportLine(ProgramName, error.what());
         WriteToStandardError(UsageText());
         return ExitUsage;
     }
-    if (options.help) return PrintToStandardOutput(HelpText());
-    if (options.version) return PrintToStandardOutput(VersionText());
+    if (options.help) return PrintToStandardOutput(ProgramName, HelpText());
+    if (options.version) return PrintToStandardOutput(ProgramName, VersionText());
     return RunLister(options);
 }
 

@@ -15,7 +15,9 @@ bool NeedsQuotes(std::string_view field) {
     return field.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 
-void PutField(std::string& out, std::string_view field) {
+}  // namespace
+
+void PutCsvField(std::string& out, std::string_view field) {
     if (!NeedsQuotes(field)) {
         out.append(field);
         return;
@@ -28,12 +30,10 @@ void PutField(std::string& out, std::string_view field) {
     out += '"';
 }
 
-}  // namespace
-
 void WriteCsvRecord(std::string& out, std::string_view path, const ListingColumns& columns) {
     // The path starts every row of the file: quote it once.
     std::string start;
-    PutField(start, path);
+    PutCsvField(start, path);
     start += ',';
 
     bool anyTable = false;
@@ -48,7 +48,7 @@ void WriteCsvRecord(std::string& out, std::string_view path, const ListingColumn
             if (slot >= 10) out += static_cast<char>('0' + slot / 10);
             out += static_cast<char>('0' + slot % 10);
             out += ',';
-            PutField(out, entries[slot - 1]);
+            PutCsvField(out, entries[slot - 1]);
             out += LineEnd;
         }
     }

@@ -21,4 +21,8 @@ inline constexpr std::string_view CsvHeader = "path,system,slot,name\r\n";
 // the bytes; every byte is written as it is (a path that is not UTF-8 keeps its bytes).
 void WriteCsvRecord(std::string& out, std::string_view path, const ListingColumns& columns);
 
+// Appends one field as the rows above write it: quoted, with each '"' doubled, when it
+// holds a comma, a '"', CR or LF or begins or ends with a blank; as it is otherwise.
+void PutCsvField(std::string& out, std::string_view field);
+
 }  // namespace nametables

@@ -70,16 +70,16 @@ void PutBase64(std::string& out, std::string_view bytes) {
     out += '=';
 }
 
-void PutPath(std::string& out, std::string_view path) {
-    out += "{\"path\": ";
+}  // namespace
+
+void PutJsonPath(std::string& out, std::string_view path) {
+    out += "\"path\": ";
     if (!PutJsonString(out, path)) {
         out += ", \"path_base64\": \"";
         PutBase64(out, path);
         out += '"';
     }
 }
-
-}  // namespace
 
 bool PutJsonString(std::string& out, std::string_view bytes) {
     bool valid = true;
@@ -133,7 +133,8 @@ bool PutJsonString(std::string& out, std::string_view bytes) {
 }
 
 void WriteJsonLinesRecord(std::string& out, std::string_view path, const ListingColumns& columns) {
-    PutPath(out, path);
+    out += '{';
+    PutJsonPath(out, path);
     out += ", \"tables\": [";
     bool firstTable = true;
     for (const auto& entries : columns) {
@@ -151,7 +152,8 @@ void WriteJsonLinesRecord(std::string& out, std::string_view path, const Listing
 }
 
 void WriteJsonLinesFailure(std::string& out, std::string_view path, std::string_view reason) {
-    PutPath(out, path);
+    out += '{';
+    PutJsonPath(out, path);
     out += ", \"error\": ";
     PutJsonString(out, reason);
     out += "}\n";

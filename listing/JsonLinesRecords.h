@@ -28,4 +28,8 @@ void WriteJsonLinesFailure(std::string& out, std::string_view path, std::string_
 // were valid UTF-8 (no U+FFFD written for them).
 bool PutJsonString(std::string& out, std::string_view bytes);
 
+// Appends the "path" member, and "path_base64" after it when the path is not valid UTF-8,
+// without braces: what every object of a file begins with.
+void PutJsonPath(std::string& out, std::string_view path);
+
 }  // namespace nametables

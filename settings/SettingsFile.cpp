@@ -64,24 +64,7 @@ std::string Environment(const char* name) {
     return value ? value : "";
 }
 
-[[noreturn]] void ThrowCannotCreate(const std::string& file, const std::string& directory,
-                                    int errnum) {
-    throw Error(file, "cannot create directory " + directory + ": " + ErrorText(errnum));
-}
-
 }  // namespace
-
-void CreateDirectories(const std::string& directory, const std::string& file) {
-    struct stat info {};
-    if (::stat(directory.c_str(), &info) == 0) return;  // there already; the write tells the rest
-    if (errno != ENOENT) ThrowCannotCreate(file, directory, errno);
-
-    const std::string parent = DirectoryPart(directory);
-    if (parent != directory) CreateDirectories(parent, file);
-    // Settings are the user's own: others need not see them.
-    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
-        ThrowCannotCreate(file, directory, errno);
-}
 
 SettingsPlaceInputs CurrentSettingsPlaceInputs() {
     SettingsPlaceInputs inputs;
@@ -117,7 +100,7 @@ std::string SettingsFile::ReadString(std::string_view key, std::string_view fall
 }
 
 void SettingsFile::WriteString(std::string_view key, std::string_view value) {
-    CreateDirectories(DirectoryPart(Path()), Path());
+    CreatePrivateDirectories(DirectoryPart(Path()), Path());
     ini_.WriteString(SettingsSection, key, value);
 }
 

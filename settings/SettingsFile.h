@@ -32,10 +32,6 @@ SettingsPlaceInputs CurrentSettingsPlaceInputs();
 // ignored; with no usable home either, the file stays beside the executable.
 std::string SettingsPath(const SettingsPlaceInputs& inputs);
 
-// Creates `directory` and its missing parents (mode 0700 less the umask: what is kept there is
-// the user's own). Raises Error naming `file`, the file that needs the directory.
-void CreateDirectories(const std::string& directory, const std::string& file);
-
 // The browse panel's place in CONFIG.INI: section "Path", keys Drive, Directory, Mask and
 // FileName. A write first creates the file's directory and any missing parents (mode 0700,
 // less the umask) when it is missing.

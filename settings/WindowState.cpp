@@ -59,7 +59,7 @@ std::optional<WindowSize> ReadWindowSize(const std::string& path) {
 }
 
 void WriteWindowSize(const std::string& path, const WindowSize& size) {
-    CreateDirectories(DirectoryPart(path), path);
+    CreatePrivateDirectories(DirectoryPart(path), path);
     WriteFileAtomically(path, "[Find]\nWidth=" + std::to_string(size.width) +
                                   "\nHeight=" + std::to_string(size.height) + "\n");
 }

@@ -7,10 +7,11 @@
 #   nametables_setup run    only what ./run needs: the two programs and the window's
 #                           icon and fonts
 
-# Building the two programs, and running the window (its icon, its text, the pictures of
-# control bytes in names).
+# Building the programs (the catalogue links SQLite and libblkid, found through pkg-config),
+# and running the window (its icon, its text, the pictures of control bytes in names).
 nametables_run_packages=(
-  cmake g++ make qt6-base-dev libqt6svg6 gzip fonts-dejavu-core fonts-symbola
+  cmake g++ make pkgconf libsqlite3-dev libblkid-dev qt6-base-dev libqt6svg6 gzip
+  fonts-dejavu-core fonts-symbola
 )
 # Everything: also GoogleTest, Ninja for ./test, and the tools the tests call (desktop-file-
 # validate, readelf, man and groff, dpkg-shlibdeps, file, bash-completion).

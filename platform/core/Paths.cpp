@@ -95,4 +95,24 @@ void RequireDirectory(const std::string& path) {
     if (searchable != 0) throw Error(path, saved);
 }
 
+namespace {
+
+[[noreturn]] void ThrowCannotCreate(const std::string& file, const std::string& directory,
+                                    int errnum) {
+    throw Error(file, "cannot create directory " + directory + ": " + ErrorText(errnum));
+}
+
+}  // namespace
+
+void CreatePrivateDirectories(const std::string& directory, const std::string& file) {
+    struct stat info {};
+    if (::stat(directory.c_str(), &info) == 0) return;  // there already; the write tells the rest
+    if (errno != ENOENT) ThrowCannotCreate(file, directory, errno);
+
+    const std::string parent = DirectoryPart(directory);
+    if (parent != directory) CreatePrivateDirectories(parent, file);
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
+        ThrowCannotCreate(file, directory, errno);
+}
+
 }  // namespace nametables

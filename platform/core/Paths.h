@@ -39,4 +39,10 @@ bool FileExists(const std::string& path);
 // searched (opened and listed).
 void RequireDirectory(const std::string& path);
 
+// Creates `directory` and its missing parents, each with mode 0700: they hold the user's
+// own files (settings, the catalogue), which others need not see. A directory that exists
+// is left as it is. Raises Error naming `file`, the file that needs the directory
+// ("cannot create directory DIR: reason").
+void CreatePrivateDirectories(const std::string& directory, const std::string& file);
+
 }  // namespace nametables

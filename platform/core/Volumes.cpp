@@ -90,7 +90,7 @@ std::string ReadWholeFile(const char* path) {
 class MountInfoVolumes : public VolumeSource {
 public:
     std::vector<std::string> Drives() override {
-        return DrivesFromMounts(ParseMountInfo(ReadWholeFile(MountInfoPath)));
+        return DrivesFromMounts(ReadMountTable());
     }
 };
 
@@ -109,10 +109,14 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
         if (fields.size() < 6) continue;
         const auto separator = std::find(fields.begin() + 6, fields.end(), "-");
         if (separator == fields.end() || separator + 1 == fields.end()) continue;
-        mounts.push_back(MountEntry{DecodeEscapes(fields[4]), DecodeEscapes(*(separator + 1))});
+        const std::string_view source = separator + 2 != fields.end() ? *(separator + 2) : "";
+        mounts.push_back(MountEntry{DecodeEscapes(fields[4]), DecodeEscapes(*(separator + 1)),
+                                    DecodeEscapes(fields[3]), DecodeEscapes(source)});
     }
     return mounts;
 }
+
+std::vector<MountEntry> ReadMountTable() { return ParseMountInfo(ReadWholeFile(MountInfoPath)); }
 
 std::vector<std::string> DrivesFromMounts(const std::vector<MountEntry>& mounts) {
     std::vector<std::string> drives;

@@ -10,14 +10,20 @@ namespace nametables {
 
 // A drive is a mounted volume, named by its mount point.
 
-// One line of /proc/self/mountinfo, reduced to what the drive list needs.
+// One line of /proc/self/mountinfo, reduced to what the drive list and the catalogue need.
 struct MountEntry {
     std::string mountPoint;  // escapes (\040 and the like) decoded
     std::string fsType;
+    std::string root = "/";  // the directory of its file system that the mount shows
+    std::string source;      // the device or share it mounts ("/dev/sdb1", "server:/x")
 };
 
 // Parses the text of /proc/self/mountinfo. Malformed lines are skipped.
 std::vector<MountEntry> ParseMountInfo(std::string_view text);
+
+// The mount table of this process, from /proc/self/mountinfo. Raises Error naming it when it
+// cannot be read.
+std::vector<MountEntry> ReadMountTable();
 
 // The drives among the mounts: distinct mount points, without pseudo file systems
 // (proc, sysfs, devtmpfs, ...) and mounts below /proc, /sys and /dev; "/" first, then ordered

@@ -26,6 +26,10 @@ const std::string CompletionFile = "usr/share/bash-completion/completions/nameta
 const std::string CopyrightFile = "usr/share/doc/nametables/copyright";
 const std::string ChangelogFile = "usr/share/doc/nametables/changelog.gz";
 const std::string DebianChangelogFile = "usr/share/doc/nametables/changelog.Debian.gz";
+const std::string CatalogueFile = "usr/bin/nametables-catalogue";
+const std::string CatalogueManualFile = "usr/share/man/man1/nametables-catalogue.1.gz";
+const std::string CatalogueCompletionFile =
+    "usr/share/bash-completion/completions/nametables-catalogue";
 const std::string WindowFile = "usr/bin/nametables";
 const std::string WindowManualFile = "usr/share/man/man1/nametables.1.gz";
 const std::string DesktopFile = "usr/share/applications/nametables.desktop";
@@ -35,6 +39,10 @@ const std::string IconFile = "usr/share/icons/hicolor/scalable/apps/nametables.s
 // it, as any install of the project needs them.
 const std::set<std::string> ListerFiles = {ListerFile,    ManualFile,    CompletionFile,
                                            CopyrightFile, ChangelogFile, DebianChangelogFile};
+
+// What the catalogue's component installs.
+const std::set<std::string> CatalogueFiles = {CatalogueFile, CatalogueManualFile,
+                                              CatalogueCompletionFile};
 
 // Installs the build into `destdir` under the prefix /usr: one component, or all of them
 // when `component` is empty; `options` go to cmake --install as well.
@@ -124,12 +132,16 @@ TEST(Install, PutsEveryFileInPlace) {
     Install(destdir);
 
     std::set<std::string> expected = ListerFiles;
+    expected.insert(CatalogueFiles.begin(), CatalogueFiles.end());
     if (WithWindow) expected.insert({WindowFile, WindowManualFile, DesktopFile, IconFile});
     EXPECT_EQ(InstalledFiles(destdir.Path()), expected);
 
     EXPECT_TRUE(IsExecutableFile(destdir / ListerFile));
     EXPECT_EQ(ReadFileBytes(destdir / CompletionFile),
               ReadFileBytes(SourceDir + "/packaging/nametables-list.bash-completion"));
+    EXPECT_TRUE(IsExecutableFile(destdir / CatalogueFile));
+    EXPECT_EQ(ReadFileBytes(destdir / CatalogueCompletionFile),
+              ReadFileBytes(SourceDir + "/packaging/nametables-catalogue.bash-completion"));
     if (WithWindow) {
         EXPECT_TRUE(IsExecutableFile(destdir / WindowFile));
         EXPECT_EQ(ReadFileBytes(destdir / DesktopFile),
@@ -148,6 +160,16 @@ TEST(Install, ListerComponentHoldsTheListerAndItsFiles) {
     const ProcessResult result = RunProcess(destdir / ListerFile, {"--version"});
     EXPECT_TRUE(result.ExitedWith(0)) << result.err;
     EXPECT_EQ(result.out, "nametables-list " NAMETABLES_VERSION "\nLicense: MIT\n");
+}
+
+TEST(Install, CatalogueComponentHoldsTheCatalogueAndItsFiles) {
+    const TempDir destdir;
+    Install(destdir, "catalogue");
+    EXPECT_EQ(InstalledFiles(destdir.Path()), CatalogueFiles);
+
+    const ProcessResult result = RunProcess(destdir / CatalogueFile, {"--version"});
+    EXPECT_TRUE(result.ExitedWith(0)) << result.err;
+    EXPECT_EQ(result.out, "nametables-catalogue " NAMETABLES_VERSION "\nLicense: MIT\n");
 }
 
 // --help and --version are answered before the window needs a display.
@@ -192,6 +214,11 @@ TEST(Install, ManualPagesRenderWithoutWarnings) {
          "cli/nametables-list.1",
          "nametables(1)",
          {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "EXAMPLES", "SEE ALSO"}},
+        {CatalogueManualFile,
+         "catalogue/nametables-catalogue.1",
+         "nametables-list(1)",
+         {"NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS", "EXIT STATUS", "EXAMPLES",
+          "SEE ALSO"}},
     };
     if (WithWindow) {
         pages.push_back({WindowManualFile,
@@ -294,7 +321,7 @@ TEST(Install, ChangelogsAreCompressedAndNameThisVersion) {
 TEST(Install, StrippedProgramsKeepTheirBuildId) {
     const TempDir destdir;
     Install(destdir, "", {"--strip"});
-    std::vector<std::string> programs = {ListerFile};
+    std::vector<std::string> programs = {ListerFile, CatalogueFile};
     if (WithWindow) programs.push_back(WindowFile);
     for (const std::string& program : programs) {
         SCOPED_TRACE(program);
@@ -310,6 +337,34 @@ TEST(Install, StrippedProgramsKeepTheirBuildId) {
     }
 }
 
+// The candidates the completion of `command` (installed at `completion`, its function
+// `function`) offers for `line`, split into `words` as readline splits them, in `directory`:
+// loaded as bash-completion loads it, sorted, on one line.
+std::string Complete(const std::string& completion, const std::string& command,
+                     const std::string& function, const std::string& line,
+                     const std::vector<std::string>& words, const std::string& directory) {
+    // Sets up what bash gives a completion function: the words ("=" is a word of its own),
+    // the line and the cursor at its end.
+    const std::string script = R"(
+source /usr/share/bash-completion/bash_completion || exit 3
+source "$1" || exit 4
+[[ $(complete -p "$2") == "complete -F $3 $2" ]] || exit 5
+function=$3
+COMP_LINE=$4; COMP_POINT=${#COMP_LINE}
+shift 4
+COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMPREPLY=()
+"$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd' '
+)";
+    std::vector<std::string> args = {"-c", script, "bash", completion, command, function, line};
+    args.insert(args.end(), words.begin(), words.end());
+    ProcessSetup inDirectory;
+    inDirectory.workingDirectory = directory;
+    const ProcessResult result = RunProcess("bash", args, inDirectory);
+    EXPECT_TRUE(result.ExitedWith(0)) << result.err;
+    return result.out;
+}
+
 // The completion, loaded as bash-completion loads it, in a directory with a file, a
 // subdirectory and a file whose name starts with "-".
 TEST(Install, BashCompletionCompletesOptionsFormatsAndFiles) {
@@ -320,19 +375,6 @@ TEST(Install, BashCompletionCompletesOptionsFormatsAndFiles) {
     work.Write("-x.img", "");
     std::filesystem::create_directory(work / "dir1");
 
-    // Sets up what bash gives a completion function: the words as readline splits them
-    // ("=" is a word of its own), the line and the cursor at its end; prints the candidates
-    // sorted, one line.
-    const std::string script = R"(
-source /usr/share/bash-completion/bash_completion || exit 3
-source "$1" || exit 4
-[[ $(complete -p nametables-list) == "complete -F _nametables_list nametables-list" ]] || exit 5
-COMP_LINE=$2; COMP_POINT=${#COMP_LINE}
-shift 2
-COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMPREPLY=()
-_nametables_list nametables-list "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd' '
-)";
     const struct {
         std::string line;
         std::vector<std::string> words;
@@ -360,15 +402,47 @@ printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd' '
         {"nametables-list -r ", {"nametables-list", "-r", ""}, "-x.img data.img dir1"},
         {"nametables-list -- -", {"nametables-list", "--", "-"}, "-x.img"},
     };
-    ProcessSetup inWork;
-    inWork.workingDirectory = work.Path();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        std::vector<std::string> args = {"-c", script, "bash", destdir / CompletionFile, c.line};
-        args.insert(args.end(), c.words.begin(), c.words.end());
-        const ProcessResult result = RunProcess("bash", args, inWork);
-        EXPECT_TRUE(result.ExitedWith(0)) << result.err;
-        EXPECT_EQ(result.out, c.candidates + "\n");
+        EXPECT_EQ(Complete(destdir / CompletionFile, "nametables-list", "_nametables_list", c.line,
+                           c.words, work.Path()),
+                  c.candidates + "\n");
+    }
+}
+
+// The catalogue's completion: commands first, then each command's options and operands.
+TEST(Install, CatalogueCompletionCompletesCommandsAndTheirOptions) {
+    const TempDir destdir;
+    Install(destdir, "catalogue");
+    const TempDir work;
+    work.Write("data.img", "");
+    std::filesystem::create_directory(work / "dir1");
+    const struct {
+        std::string line;
+        std::vector<std::string> words;
+        std::string candidates;
+    } cases[] = {
+        {"nametables-catalogue ", {"nametables-catalogue", ""}, "add duplicates find forget list"},
+        {"nametables-catalogue f", {"nametables-catalogue", "f"}, "find forget"},
+        {"nametables-catalogue -", {"nametables-catalogue", "-"}, "--catalogue= --help --version -h"},
+        {"nametables-catalogue --catalogue=x.sqlite ",
+         {"nametables-catalogue", "--catalogue", "=", "x.sqlite", ""},
+         "add duplicates find forget list"},
+        {"nametables-catalogue add -", {"nametables-catalogue", "add", "-"},
+         "-- --catalogue= --files0-from= --help --mask= --recursive -h -m -r"},
+        {"nametables-catalogue add -r d", {"nametables-catalogue", "add", "-r", "d"}, "data.img dir1"},
+        {"nametables-catalogue find --", {"nametables-catalogue", "find", "--"},
+         "--catalogue= --format= --help"},
+        {"nametables-catalogue duplicates --format=",
+         {"nametables-catalogue", "duplicates", "--format", "="}, "csv jsonl text"},
+        {"nametables-catalogue find ", {"nametables-catalogue", "find", ""}, ""},
+        {"nametables-catalogue forget d", {"nametables-catalogue", "forget", "d"}, "data.img dir1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Complete(destdir / CatalogueCompletionFile, "nametables-catalogue",
+                           "_nametables_catalogue", c.line, c.words, work.Path()),
+                  c.candidates + "\n");
     }
 }
 

@@ -298,6 +298,23 @@ TEST_F(Export, ListingThatCannotBeCreatedIsReportedAndNothingIsWalked) {
     EXPECT_EQ(form.Caption(), "Content of  1-four.img");
 }
 
+// LIST.TXT goes into the directory list's directory; when the file list could not follow
+// it, its files are another directory's, and nothing is written into either.
+TEST_F(Export, FileListThatCouldNotFollowTheDirectoryListIsNotExported) {
+    WriteMixedFiles();
+    const std::string other = root.MakeDir("other");
+    TForm1& form = Open(data);
+    form.flb.SetDirectory(other);  // as when it fails to follow: still another directory's
+    ASSERT_EQ(form.dlb.Directory(), data);
+
+    Click(form.Button2);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              data + ": not exported: the file list could not follow and shows " + other);
+    EXPECT_FALSE(std::filesystem::exists(data + "/LIST.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(other + "/LIST.TXT"));
+}
+
 TEST_F(Export, FailedWriteLeavesWholeRecordsAndOneError) {
     WriteMixedFiles();
     const std::size_t first =

@@ -62,10 +62,11 @@ inline std::vector<std::vector<std::string>> ParseCsv(std::string_view text) {
     return records;
 }
 
-// A JSON value: what the lister writes needs strings, arrays and objects.
+// A JSON value: what the lister and the catalogue write needs strings, arrays, objects,
+// whole numbers and booleans.
 struct JsonValue {
-    enum class Kind { String, Array, Object, Other } kind = Kind::Other;
-    std::string string;                                      // String: its UTF-8 bytes
+    enum class Kind { String, Array, Object, Number, Boolean, Other } kind = Kind::Other;
+    std::string string;  // String: its UTF-8 bytes; Number: its digits; Boolean: true, false
     std::vector<JsonValue> items;                            // Array
     std::vector<std::pair<std::string, JsonValue>> members;  // Object, in order
 
@@ -137,8 +138,17 @@ private:
                 } while (Next(',') && ++at_);
             }
             Expect('}');
+        } else if (text_.substr(at_, 4) == "true" || text_.substr(at_, 5) == "false") {
+            value.kind = JsonValue::Kind::Boolean;
+            value.string = text_[at_] == 't' ? "true" : "false";
+            at_ += value.string.size();
+        } else if (text_[at_] >= '0' && text_[at_] <= '9') {
+            value.kind = JsonValue::Kind::Number;
+            while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9')
+                value.string += text_[at_++];
+            if (value.string.size() > 1 && value.string[0] == '0') Fail("a number with a leading 0");
         } else {
-            Fail("a value the lister never writes");
+            Fail("a value neither program writes");
         }
         return value;
     }

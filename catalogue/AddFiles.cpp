@@ -1,0 +1,293 @@
+#include "catalogue/AddFiles.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "catalogue/TablesBlob.h"
+#include "platform/core/Paths.h"
+
+namespace nametables {
+
+namespace {
+
+// Writes wait at most this long in memory: a run killed loses no more than the files read
+// since the last commit, and other runs get the lock between commits.
+constexpr auto CommitInterval = std::chrono::milliseconds(500);
+// Nor do more files than this wait, so that memory stays bounded whatever the speed.
+constexpr std::size_t CommitFiles = 2048;
+
+// File systems whose inode numbers are made up anew at each mount: size and times decide.
+bool InodesLast(std::string_view fsType) {
+    return fsType != "vfat" && fsType != "exfat" && fsType != "msdos";
+}
+
+std::int64_t Nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+bool Unchanged(const RecordedStat& recorded, const RecordedStat& now, bool compareInodes) {
+    return (!compareInodes || recorded.inode == now.inode) && recorded.size == now.size &&
+           recorded.modifiedNs == now.modifiedNs && recorded.changedNs == now.changedNs;
+}
+
+std::string AbsoluteDirectory(const std::string& runPath) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(
+        ::realpath(runPath.empty() ? "." : runPath.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
+// The path a directory's range of subdirectories starts after and ends before: every
+// directory below `dir`, and nothing else, lies strictly between them.
+std::pair<std::string, std::string> RangeBelow(const std::string& dir) {
+    if (dir == "/") return {"/", "0"};  // '0' follows '/'
+    return {dir + "/", dir + "0"};
+}
+
+}  // namespace
+
+RecordedStat RecordedStatOf(const FileStatus& status) {
+    return RecordedStat{static_cast<std::int64_t>(status.inode), static_cast<std::int64_t>(status.size),
+                        Nanoseconds(status.modified), Nanoseconds(status.changed)};
+}
+
+struct AddRun::Volume {
+    const MountedVolume* mounted = nullptr;
+    std::optional<std::int64_t> id;
+    bool idLooked = false;
+    bool written = false;  // its row was brought up to date in this run
+    std::set<std::string> listed;           // directories read completely (inside paths)
+    std::set<std::string> listedRecursive;  // ... whose subdirectories were walked too
+    std::set<std::string> problems;         // paths the walk could not read or enter
+};
+
+struct AddRun::Directory {
+    std::string absolute;  // links resolved; empty when it could not be resolved
+    Volume* volume = nullptr;  // none: not on any mount, nothing recorded
+    std::string inside;
+    std::unordered_map<std::string, RecordedStat> recorded;
+    std::unordered_set<std::string> seen;  // found again in this run
+};
+
+struct AddRun::PendingFile {
+    Volume* volume;
+    std::string dir;
+    std::string name;
+    RecordedStat stat;
+    std::size_t tableCount;
+    std::string tables;
+};
+
+AddRun::AddRun(Database& db, VolumeSystem& volumes, std::string mask)
+    : db_(db), mounts_(volumes), mask_(mask), lastFlush_(std::chrono::steady_clock::now()) {}
+
+AddRun::~AddRun() = default;
+
+std::optional<std::int64_t> AddRun::VolumeId(Volume& volume) {
+    if (!volume.idLooked) {
+        Statement query(db_, "SELECT id FROM volumes WHERE key = ?");
+        query.BindBytes(1, volume.mounted->identity.key);
+        if (query.Step()) volume.id = query.Integer(0);
+        volume.idLooked = true;
+    }
+    return volume.id;
+}
+
+AddRun::Directory& AddRun::LoadDirectory(const std::string& absolute) {
+    auto directory = std::make_unique<Directory>();
+    directory->absolute = absolute;
+    const PlacedPath placed = absolute.empty() ? PlacedPath{} : mounts_.Place(absolute);
+    if (placed.volume != nullptr) {
+        std::unique_ptr<Volume>& volume = volumes_[placed.volume->identity.key];
+        if (!volume) {
+            volume = std::make_unique<Volume>();
+            volume->mounted = placed.volume;
+        }
+        directory->volume = volume.get();
+        directory->inside = placed.inside;
+        if (const std::optional<std::int64_t> id = VolumeId(*volume)) {
+            Statement rows(db_, "SELECT name, inode, size, mtime_ns, ctime_ns FROM files "
+                                "WHERE volume = ? AND dir = ?");
+            rows.Bind(1, *id).BindBytes(2, directory->inside);
+            while (rows.Step()) {
+                directory->recorded.emplace(
+                    std::string(rows.Bytes(0)),
+                    RecordedStat{rows.Integer(1), rows.Integer(2), rows.Integer(3), rows.Integer(4)});
+            }
+        }
+    }
+    current_ = std::move(directory);
+    return *current_;
+}
+
+AddRun::Directory& AddRun::DirectoryOf(const std::string& runPath) {
+    // Keyed by where the directory is, so that "dir", "dir/" and "./dir" are one.
+    std::string& absolute = resolved_[runPath];
+    if (absolute.empty()) absolute = AbsoluteDirectory(runPath);
+    if (current_ && !absolute.empty() && current_->absolute == absolute) return *current_;
+    return LoadDirectory(absolute);
+}
+
+bool AddRun::NeedsReading(const std::string& path, const FileStatus& status) {
+    Directory& directory = DirectoryOf(DirectoryPart(path));
+    if (directory.volume == nullptr) return true;
+    const std::string name = FileNamePart(path);
+    const auto found = directory.recorded.find(name);
+    if (found == directory.recorded.end() ||
+        !Unchanged(found->second, RecordedStatOf(status),
+                   InodesLast(directory.volume->mounted->mount.fsType))) {
+        return true;
+    }
+    directory.seen.insert(name);
+    ++counts_.skipped;
+    return false;
+}
+
+void AddRun::Read(const std::string& path, const FileStatus& status, const FileContents& contents) {
+    ++counts_.read;
+    Directory& directory = DirectoryOf(DirectoryPart(path));
+    if (directory.volume != nullptr) {
+        std::string name = FileNamePart(path);
+        directory.seen.insert(name);
+        pendingFiles_.push_back(PendingFile{directory.volume, directory.inside, std::move(name),
+                                            RecordedStatOf(status), contents.size(),
+                                            EncodeTables(contents)});
+    }
+    FlushIfDue();
+}
+
+void AddRun::Unreadable(const std::string& path) {
+    DirectoryOf(DirectoryPart(path)).seen.insert(FileNamePart(path));
+}
+
+void AddRun::Problem(const std::string& path) {
+    const std::string absolute = AbsoluteDirectory(DirectoryPart(path));
+    if (absolute.empty()) return;
+    const PlacedPath placed = mounts_.Place(JoinPath(absolute, FileNamePart(path)));
+    if (placed.volume == nullptr) return;
+    if (const auto volume = volumes_.find(placed.volume->identity.key); volume != volumes_.end())
+        volume->second->problems.insert(placed.inside);
+}
+
+void AddRun::DirectoryListed(const std::string& directoryPath, bool recursive) {
+    Directory& directory = DirectoryOf(directoryPath);
+    if (directory.volume == nullptr) return;
+    directory.volume->listed.insert(directory.inside);
+    if (recursive) directory.volume->listedRecursive.insert(directory.inside);
+    SweepLevel(directory);
+    FlushIfDue();
+}
+
+void AddRun::SweepLevel(Directory& directory) {
+    for (const auto& [name, stat] : directory.recorded) {
+        // Only what this run's mask selects, and the file list shows, can be missed.
+        if (directory.seen.contains(name) || name.starts_with('.') || !mask_.Matches(name)) continue;
+        pendingDrops_.emplace_back(directory.volume, JoinPath(directory.inside, name));
+    }
+}
+
+// A recorded directory below one walked recursively that the walk did not list: gone, or no
+// longer a directory the walk enters, unless the walk reported it could not read it.
+void AddRun::SweepBelow() {
+    for (auto& [key, volume] : volumes_) {
+        const std::optional<std::int64_t> id = VolumeId(*volume);
+        if (!id) continue;
+        for (const std::string& top : volume->listedRecursive) {
+            if (top != "/" && volume->listedRecursive.contains(DirectoryPart(top))) continue;
+            const auto [after, before] = RangeBelow(top);
+            Statement dirs(db_, "SELECT DISTINCT dir FROM files WHERE volume = ? AND dir > ? AND dir < ?");
+            dirs.Bind(1, *id).BindBytes(2, after).BindBytes(3, before);
+            while (dirs.Step()) {
+                const std::string dir(dirs.Bytes(0));
+                if (volume->listed.contains(dir)) continue;
+                std::string child = dir;
+                std::string parent = DirectoryPart(child);
+                while (!volume->listed.contains(parent) && parent != child) {
+                    child = parent;
+                    parent = DirectoryPart(child);
+                }
+                if (!volume->listed.contains(parent)) continue;
+                if (FileNamePart(child).starts_with('.') || volume->problems.contains(child)) continue;
+                pendingDrops_.emplace_back(volume.get(), dir + "/");  // the whole directory
+            }
+        }
+    }
+}
+
+void AddRun::FlushIfDue() {
+    if (pendingFiles_.size() >= CommitFiles ||
+        std::chrono::steady_clock::now() - lastFlush_ >= CommitInterval) {
+        Flush();
+    }
+}
+
+void AddRun::Flush() {
+    lastFlush_ = std::chrono::steady_clock::now();
+    bool volumesDue = false;
+    for (const auto& [key, volume] : volumes_) volumesDue |= !volume->written;
+    if (pendingFiles_.empty() && pendingDrops_.empty() && !volumesDue) return;
+
+    WriteTransaction transaction(db_);
+    Statement volumeRow(db_,
+        "INSERT INTO volumes(key, uuid, label, source, fs_type, mount_point, mount_root, added) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(key) DO UPDATE SET uuid = excluded.uuid, "
+        "label = excluded.label, source = excluded.source, fs_type = excluded.fs_type, "
+        "mount_point = excluded.mount_point, mount_root = excluded.mount_root, "
+        "added = excluded.added RETURNING id");
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    for (auto& [key, volume] : volumes_) {
+        if (volume->written) continue;
+        const MountedVolume& mounted = *volume->mounted;
+        volumeRow.BindBytes(1, key)
+            .BindBytes(2, mounted.identity.uuid)
+            .BindBytes(3, mounted.identity.label)
+            .BindBytes(4, mounted.mount.source)
+            .BindBytes(5, mounted.mount.fsType)
+            .BindBytes(6, mounted.mount.mountPoint)
+            .BindBytes(7, mounted.mount.root)
+            .Bind(8, now);
+        if (volumeRow.Step()) volume->id = volumeRow.Integer(0);
+        volumeRow.Reset();
+        volume->idLooked = true;
+    }
+
+    Statement fileRow(db_,
+        "INSERT INTO files(volume, dir, name, inode, size, mtime_ns, ctime_ns, table_count, tables) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(volume, dir, name) DO UPDATE SET "
+        "inode = excluded.inode, size = excluded.size, mtime_ns = excluded.mtime_ns, "
+        "ctime_ns = excluded.ctime_ns, table_count = excluded.table_count, tables = excluded.tables");
+    for (const PendingFile& file : pendingFiles_) {
+        fileRow.Bind(1, *file.volume->id)
+            .BindBytes(2, file.dir)
+            .BindBytes(3, file.name)
+            .Bind(4, file.stat.inode)
+            .Bind(5, file.stat.size)
+            .Bind(6, file.stat.modifiedNs)
+            .Bind(7, file.stat.changedNs)
+            .Bind(8, static_cast<std::int64_t>(file.tableCount))
+            .BindBytes(9, file.tables);
+        fileRow.Run();
+    }
+
+    Statement dropFile(db_, "DELETE FROM files WHERE volume = ? AND dir = ? AND name = ?");
+    Statement dropDirectory(db_, "DELETE FROM files WHERE volume = ? AND dir = ?");
+    for (const auto& [volume, path] : pendingDrops_) {
+        if (path.ends_with('/')) {
+            dropDirectory.Bind(1, *volume->id).BindBytes(2, std::string_view(path).substr(0, path.size() - 1));
+            dropDirectory.Run();
+        } else {
+            dropFile.Bind(1, *volume->id).BindBytes(2, DirectoryPart(path)).BindBytes(3, FileNamePart(path));
+            dropFile.Run();
+        }
+    }
+    transaction.Commit();
+    for (auto& [key, volume] : volumes_) volume->written = true;
+    pendingFiles_.clear();
+    pendingDrops_.clear();
+}
+
+void AddRun::Finish() {
+    SweepBelow();
+    Flush();
+}
+
+}  // namespace nametables

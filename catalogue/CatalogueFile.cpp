@@ -1,0 +1,225 @@
+#include "catalogue/CatalogueFile.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "platform/core/Error.h"
+#include "platform/core/Paths.h"
+#include "platform/core/StartDirectory.h"
+#include "platform/core/WriteTarget.h"
+
+namespace nametables {
+
+namespace {
+
+// Marks the file as this program's ("NTCA"), so a database of another program is told apart.
+constexpr std::int64_t ApplicationId = 1314145089;
+
+// Another connection's write is waited for rather than failed: a second `add` waits between
+// the other's commits, and a `find` during an `add` waits for a commit to end.
+constexpr int BusyMilliseconds = 10 * 60 * 1000;
+
+constexpr char SqliteMagic[] = "SQLite format 3";  // with its NUL, the first 16 bytes
+constexpr ssize_t HeaderSize = 100;
+
+constexpr const char* Schema = R"sql(
+PRAGMA application_id = 1314145089;
+PRAGMA user_version = 1;
+BEGIN;
+CREATE TABLE volumes(
+  id INTEGER PRIMARY KEY,
+  key BLOB NOT NULL UNIQUE,
+  uuid BLOB NOT NULL,
+  label BLOB NOT NULL,
+  source BLOB NOT NULL,
+  fs_type BLOB NOT NULL,
+  mount_point BLOB NOT NULL,
+  mount_root BLOB NOT NULL,
+  added INTEGER NOT NULL
+);
+CREATE TABLE files(
+  id INTEGER PRIMARY KEY,
+  volume INTEGER NOT NULL REFERENCES volumes(id),
+  dir BLOB NOT NULL,
+  name BLOB NOT NULL,
+  inode INTEGER NOT NULL,
+  size INTEGER NOT NULL,
+  mtime_ns INTEGER NOT NULL,
+  ctime_ns INTEGER NOT NULL,
+  table_count INTEGER NOT NULL,
+  tables BLOB NOT NULL,
+  UNIQUE(volume, dir, name)
+);
+COMMIT;
+)sql";
+
+// What the first bytes of the file say, before SQLite reads it: an empty file or one of
+// another kind gets a reason in words rather than SQLite's.
+void CheckHeader(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) throw Error(file, errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        throw Error(file, saved);
+    }
+    char header[sizeof SqliteMagic] = {};
+    const ssize_t got = S_ISREG(info.st_mode) ? ::pread(fd, header, sizeof header, 0) : 0;
+    const int saved = errno;
+    ::close(fd);
+    if (S_ISDIR(info.st_mode)) throw Error(file, EISDIR);
+    if (!S_ISREG(info.st_mode)) throw Error(file, "not a catalogue: not a regular file");
+    if (got < 0) throw Error(file, saved);
+    if (info.st_size == 0) throw Error(file, "not a catalogue: the file is empty");
+    if (got != static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header, SqliteMagic, sizeof header) != 0) {
+        throw Error(file, "not a catalogue: not an SQLite database");
+    }
+    // SQLite would take a file shorter than its header for an empty database.
+    if (info.st_size < HeaderSize) {
+        throw Error(file, "damaged: cut short at " + std::to_string(info.st_size) + " bytes");
+    }
+}
+
+std::uint32_t BigEndian(const unsigned char* bytes, std::size_t count) {
+    std::uint32_t value = 0;
+    for (std::size_t k = 0; k < count; ++k) value = value << 8 | bytes[k];
+    return value;
+}
+
+// Why SQLite found the file damaged, when the reason is that it was cut short: the size its
+// header gives (when the header vouches for it) is more than the file holds.
+std::optional<std::string> CutShort(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    unsigned char header[HeaderSize];
+    struct stat info {};
+    const bool read = ::fstat(fd, &info) == 0 && ::pread(fd, header, sizeof header, 0) == HeaderSize;
+    ::close(fd);
+    if (!read) return std::nullopt;
+    std::uint32_t pageSize = BigEndian(header + 16, 2);
+    if (pageSize == 1) pageSize = 65536;
+    const std::uint32_t pages = BigEndian(header + 28, 4);
+    const bool sizeValid = BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
+    const auto whole = static_cast<off_t>(pages) * pageSize;
+    if (!sizeValid || pages == 0 || info.st_size >= whole) return std::nullopt;
+    return "damaged: cut short at " + std::to_string(info.st_size) + " of its " +
+           std::to_string(whole) + " bytes";
+}
+
+// Reads the schema's marks inside one read transaction, so that no writer commits between
+// them. Changes nothing.
+void CheckCatalogue(Database& db) {
+    const std::string& file = db.File();
+    try {
+        db.Execute("BEGIN");
+        db.QueryInteger("PRAGMA schema_version");  // takes the read lock, reads the header
+    } catch (const Error& error) {
+        // Checked only now, under no lock: an add running meanwhile never gets here.
+        if (std::optional<std::string> reason = CutShort(file)) throw Error(file, *reason);
+        throw;
+    }
+    try {
+        if (db.QueryInteger("PRAGMA application_id") != ApplicationId)
+            throw Error(file, "not a catalogue: a database of another program");
+        const std::int64_t version = db.QueryInteger("PRAGMA user_version");
+        if (version > CatalogueVersion) {
+            throw Error(file, "made by a newer version of nametables-catalogue (catalogue version " +
+                                  std::to_string(version) + ", this one reads version " +
+                                  std::to_string(CatalogueVersion) + ")");
+        }
+        if (version < 1) throw Error(file, "not a catalogue: it has no catalogue version");
+        // A file cut inside its last page still opens: its length tells.
+        const std::int64_t whole =
+            db.QueryInteger("PRAGMA page_count") * db.QueryInteger("PRAGMA page_size");
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0) throw Error(file, errno);
+        if (info.st_size < whole) {
+            throw Error(file, "damaged: cut short at " + std::to_string(info.st_size) +
+                                  " of its " + std::to_string(whole) + " bytes");
+        }
+        for (const char* table : {"volumes", "files"}) {
+            Statement present(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?");
+            present.BindText(1, table);
+            if (!present.Step() || present.Integer(0) != 1)
+                throw Error(file, std::string("damaged: it has no table '") + table + "'");
+        }
+        db.Execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+// Makes a new catalogue at `target`: built whole in a temporary file beside it, then linked
+// into place. Another run that made one first keeps its own; no file is ever replaced.
+void CreateCatalogue(const std::string& target) {
+    std::string temporary = JoinPath(DirectoryPart(target), ".nametables-catalogue-XXXXXX");
+    const int fd = ::mkstemp(temporary.data());  // mode 0600 whatever the umask
+    if (fd < 0) throw Error(target, errno);
+    ::close(fd);
+    try {
+        Database db(temporary, SQLITE_OPEN_READWRITE, BusyMilliseconds);
+        db.Execute(Schema);
+    } catch (const Error& error) {
+        ::unlink(temporary.c_str());
+        throw Error(target, error.Reason());
+    }
+    const int linked = ::link(temporary.c_str(), target.c_str());
+    const int saved = errno;
+    ::unlink(temporary.c_str());
+    if (linked != 0 && saved != EEXIST) throw Error(target, saved);
+}
+
+}  // namespace
+
+std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        if (errno == ENOENT) return nullptr;
+        throw Error(file, errno);
+    }
+    CheckHeader(file);
+    auto db = std::make_unique<Database>(file, SQLITE_OPEN_READONLY, BusyMilliseconds);
+    CheckCatalogue(*db);
+    // A search reads every table once: mapped, the pages are not copied.
+    db->Execute("PRAGMA mmap_size = 1073741824");
+    return db;
+}
+
+std::unique_ptr<Database> OpenCatalogueForWriting(const std::string& file) {
+    const std::string target = FollowWriteTarget(file);
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0) {
+        if (errno != ENOENT) throw Error(file, errno);
+        CreateCatalogue(target);
+    }
+    CheckHeader(target);
+    auto db = std::make_unique<Database>(target, SQLITE_OPEN_READWRITE, BusyMilliseconds);
+    CheckCatalogue(*db);
+    return db;
+}
+
+std::string DefaultCataloguePath() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (dataHome != nullptr && dataHome[0] == '/') {
+        base = dataHome;
+    } else {
+        const std::string home = HomeDirectory();
+        if (!home.starts_with('/'))
+            throw Error("$HOME", "no home directory for the catalogue: use --catalogue=FILE");
+        base = JoinPath(home, ".local/share");
+    }
+    return JoinPath(JoinPath(base, "nametables"), "catalogue.sqlite");
+}
+
+}  // namespace nametables

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "catalogue/Sqlite.h"
+
+namespace nametables {
+
+// The catalogue's SQLite file: what each volume held, file by file.
+//
+//   volumes  one row per volume ever added: how it is known again (key), its UUID, label
+//            and mount source, and where it was mounted when last added
+//   files    one row per recorded file: its volume, its directory and name inside that
+//            volume, the stat that says whether it changed, and its tables
+//
+// A file is kept as its volume's path (the mount's root joined with the path below the
+// mount point), so a disk mounted elsewhere tomorrow is the same disk. Paths and names are
+// blobs: bytes, compared as bytes.
+//
+// The tables of a file are one blob: for each table in file order, two bytes (little
+// endian) giving its decoded text's length, then the text. No tables: an empty blob.
+
+// The version of the schema this program writes; a catalogue made by a later one is refused.
+inline constexpr int CatalogueVersion = 1;
+
+// The catalogue at `file`, opened for reading: nothing when no file is there (an empty
+// catalogue). Raises Error naming the file ("'FILE': reason" on standard error) when it
+// cannot be read or is not a catalogue this program reads: a file of another kind, a
+// database of another program, one that is cut short or damaged, one of a newer version.
+// Such a file is never changed. Works on a read-only place.
+std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file);
+
+// The catalogue at `file`, opened for writing, created when no file is there (mode 0600,
+// whatever the umask; the directory must exist). A link at `file` is followed when it
+// belongs to the user or to the owner of its directory (FollowWriteTarget). Raises Error as
+// above, and never writes into a file it refuses.
+std::unique_ptr<Database> OpenCatalogueForWriting(const std::string& file);
+
+// The catalogue's default place: $XDG_DATA_HOME/nametables/catalogue.sqlite, or
+// ~/.local/share/nametables/catalogue.sqlite when that is unset or not absolute. Raises
+// Error when there is no home directory either.
+std::string DefaultCataloguePath();
+
+}  // namespace nametables

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue/NamePattern.h"
+#include "catalogue/Sqlite.h"
+
+namespace nametables {
+
+// One recorded name that a pattern matched.
+struct NameMatch {
+    std::int64_t volume = 0;  // the volume's id
+    std::string inside;       // the file's path inside its volume
+    int system = 0;           // 0 for System A ... 3 for System D
+    int slot = 0;             // 0 to 31
+    std::string name;         // as the scan gave it, blanks kept
+};
+
+// Every recorded name that matches any of `patterns`, read in one pass over the catalogue
+// (the names of a file are looked at in place, never copied unless they match). Unordered.
+std::vector<NameMatch> FindNames(Database& db, const std::vector<NamePattern>& patterns);
+
+}  // namespace nametables
