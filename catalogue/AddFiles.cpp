@@ -290,4 +290,6 @@ void AddRun::Finish() {
     Flush();
 }
 
+void AddRun::FinishStopped() { Flush(); }
+
 }  // namespace nametables

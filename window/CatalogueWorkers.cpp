@@ -79,7 +79,7 @@ bool AddWorker::Start(const std::string& directory, const std::string& mask) {
     stop_ = false;
     running_ = true;
     thread_ = std::thread([this, directory, mask] {
-        std::optional<AddSummary> summary;
+        std::optional<AddFolderSummary> summary;
         std::string error;
         try {
             summary = catalogue_.Add(directory, mask, events_.progress, stop_);

@@ -56,7 +56,7 @@ public:
     struct Events {
         NameCatalogue::ProgressReport progress;  // on the worker's thread
         // On the worker's thread when the add has ended: its summary, or why it failed.
-        std::function<void(std::optional<AddSummary>, std::string error)> ended;
+        std::function<void(std::optional<AddFolderSummary>, std::string error)> ended;
     };
 
     AddWorker(NameCatalogue& catalogue, Events events);

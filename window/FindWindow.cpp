@@ -78,8 +78,8 @@ void FindWindow::Show() {
             });
         });
         AddWorker::Events events;
-        events.progress = [this](const AddProgress& progress) { AddProgressed(progress); };
-        events.ended = [this](std::optional<AddSummary> summary, std::string error) {
+        events.progress = [this](const AddFolderProgress& progress) { AddProgressed(progress); };
+        events.ended = [this](std::optional<AddFolderSummary> summary, std::string error) {
             view_.Post([this, summary = std::move(summary), error = std::move(error)] {
                 AddEnded(summary, error);
             });
@@ -190,7 +190,7 @@ void FindWindow::AddFolder(const std::string& directory, const std::string& mask
     adder_->Start(directory, mask);
 }
 
-void FindWindow::AddProgressed(const AddProgress& progress) {
+void FindWindow::AddProgressed(const AddFolderProgress& progress) {
     const std::lock_guard lock(progressMutex_);
     progress_ = progress;
     if (progressPosted_) return;  // the update on its way shows this one
@@ -199,7 +199,7 @@ void FindWindow::AddProgressed(const AddProgress& progress) {
 }
 
 void FindWindow::ShowAddProgress() {
-    AddProgress progress;
+    AddFolderProgress progress;
     {
         const std::lock_guard lock(progressMutex_);
         progress = progress_;
@@ -208,7 +208,7 @@ void FindWindow::ShowAddProgress() {
     if (adding_) view_.ShowProgress(progress.filesDone, progress.filesTotal, progress.directory);
 }
 
-void FindWindow::AddEnded(const std::optional<AddSummary>& summary, const std::string& error) {
+void FindWindow::AddEnded(const std::optional<AddFolderSummary>& summary, const std::string& error) {
     adding_ = false;
     view_.HideProgress();
     if (!summary) {

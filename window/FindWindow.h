@@ -59,9 +59,9 @@ private:
     void Open(int row);
     void OpenWaiting();
     void OpenNow(const CatalogueHit& found);
-    void AddProgressed(const AddProgress& progress);  // on the add's thread
+    void AddProgressed(const AddFolderProgress& progress);  // on the add's thread
     void ShowAddProgress();
-    void AddEnded(const std::optional<AddSummary>& summary, const std::string& error);
+    void AddEnded(const std::optional<AddFolderSummary>& summary, const std::string& error);
     void KeepSize();
 
     TForm1& form_;
@@ -77,7 +77,7 @@ private:
     std::string addedFolder_;
     bool adding_ = false;
     std::mutex progressMutex_;  // guards the two below, shared with the add's thread
-    AddProgress progress_;
+    AddFolderProgress progress_;
     bool progressPosted_ = false;  // an update is on its way to the GUI thread
     // Last, so that they end first: their threads post to the view and use the catalogue.
     std::unique_ptr<SearchWorker> search_;

@@ -27,7 +27,7 @@ struct FindAnswer {
 
 // How far an add has come: files done (read or found unchanged) of those found so far, the
 // folder the current file lies in.
-struct AddProgress {
+struct AddFolderProgress {
     std::size_t filesDone = 0;
     std::size_t filesTotal = 0;  // 0 while the walk has not counted them
     std::string directory;
@@ -35,7 +35,7 @@ struct AddProgress {
 
 // What an add did. Files that could not be read are named in `problems`, one message each;
 // the add goes on past them.
-struct AddSummary {
+struct AddFolderSummary {
     std::size_t filesRead = 0;
     std::size_t filesUnchanged = 0;
     bool stopped = false;  // the stop flag ended it early
@@ -58,13 +58,13 @@ public:
     // early with what it has once `stop` is set: the caller then throws the answer away.
     virtual FindAnswer Find(const std::string& pattern, const std::atomic<bool>& stop) = 0;
 
-    using ProgressReport = std::function<void(const AddProgress&)>;
+    using ProgressReport = std::function<void(const AddFolderProgress&)>;
 
     // Adds `directory` and everything below it, the files `mask` selects, as
     // `nametables-catalogue add -r --mask=MASK DIRECTORY` does. Reports progress after each
     // file; stops after the current file once `stop` is set, the catalogue holding whole
     // files. Raises Error when the catalogue cannot be opened or written.
-    virtual AddSummary Add(const std::string& directory, const std::string& mask,
+    virtual AddFolderSummary Add(const std::string& directory, const std::string& mask,
                            const ProgressReport& progress, const std::atomic<bool>& stop) = 0;
 };
 

@@ -48,7 +48,7 @@ public:
         return answer;
     }
 
-    AddSummary Add(const std::string& directory, const std::string& mask,
+    AddFolderSummary Add(const std::string& directory, const std::string& mask,
                    const ProgressReport& progress, const std::atomic<bool>& stop) override {
         std::vector<std::string> paths;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
@@ -58,7 +58,7 @@ public:
             }
         }
         std::sort(paths.begin(), paths.end());
-        AddSummary summary;
+        AddFolderSummary summary;
         for (const std::string& path : paths) {
             if (stop) {
                 summary.stopped = true;
@@ -67,7 +67,7 @@ public:
             if (shared_->beforeFile) shared_->beforeFile(path);
             Record(path, ScanContents(path));
             ++summary.filesRead;
-            progress(AddProgress{summary.filesRead, paths.size(), DirectoryPart(path)});
+            progress(AddFolderProgress{summary.filesRead, paths.size(), DirectoryPart(path)});
         }
         return summary;
     }

@@ -11,9 +11,11 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "../catalogue/FakeVolumes.h"
 #include "FakeCatalogue.h"
 #include "WindowFixture.h"
 #include "settings/WindowState.h"
+#include "window/FileCatalogue.h"
 #include "window/FindWindow.h"
 
 namespace nametables::testing {
@@ -35,8 +37,9 @@ protected:
         TForm1Options options;
         options.settingsPath = settings.Path() + "/CONFIG.INI";
         options.findStatePath = StatePath();
-        options.openCatalogue = [this] {
+        options.openCatalogue = [this]() -> std::unique_ptr<NameCatalogue> {
             ++cataloguesOpened;
+            if (makeCatalogue) return makeCatalogue();
             return std::make_unique<FakeCatalogue>(shared);
         };
         return Create<TForm1>(directory, options);
@@ -118,6 +121,8 @@ protected:
 
     TempDir state;
     std::shared_ptr<FakeCatalogue::Shared> shared;
+    // Makes the catalogue the window opens instead of the one kept in memory.
+    std::function<std::unique_ptr<NameCatalogue>()> makeCatalogue;
     int cataloguesOpened = 0;
 };
 
@@ -540,6 +545,183 @@ TEST_F(Finding, EveryControlHasAnAccessibleName) {
     EXPECT_TRUE(field.hasFocus());
     QTest::keyClick(&field, Qt::Key_Tab);
     EXPECT_TRUE(Child<QTableView>(form, "findResults").hasFocus());
+}
+
+// The catalogue nametables-catalogue keeps, in a file of the test's, on a machine the test
+// describes: the folder being added lies on the volume DISK1, mounted at the test's root.
+class FindingInCatalogue : public Finding {
+protected:
+    void SetUp() override {
+        Finding::SetUp();
+        machine->mounts = {MountEntry{"/", "ext4", "/", "/dev/sda1"},
+                           MountEntry{root.Path(), "ext4", "/", "/dev/sdz1"}};
+        machine->uuidLinks = {{"/dev/sda1", "0000-0001"}, {"/dev/sdz1", "1111-2222"}};
+        machine->labelLinks = {{"/dev/sdz1", "DISK1"}};
+        makeCatalogue = [this] { return Catalogue(); };
+    }
+
+    std::unique_ptr<NameCatalogue> Catalogue() {
+        return std::make_unique<FileCatalogue>(
+            cataloguePath, [machine = machine] { return std::make_unique<FakeVolumes>(*machine); });
+    }
+
+    // Adds the folder the main window shows, through the Find window's button.
+    void AddShownFolder(TForm1& form) {
+        if (!form.Finder() || !View(form).Visible()) PressFind(form);
+        QTest::mouseClick(&Child<QPushButton>(form, "addFolderButton"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Finder()->Adding(); }, WaitMs));
+    }
+
+    // Every name the catalogue holds, by file, as a fresh search finds them.
+    std::map<std::string, std::vector<std::string>> Recorded() {
+        std::map<std::string, std::vector<std::string>> files;
+        const std::atomic<bool> stop{false};
+        for (const CatalogueHit& hit : Catalogue()->Find("*", stop).names) {
+            files[hit.path].push_back(hit.name);
+        }
+        return files;
+    }
+
+    std::shared_ptr<FakeVolumes> machine = std::make_shared<FakeVolumes>();
+    TempDir catalogueDir;
+    std::string cataloguePath = catalogueDir / "nametables/catalogue.sqlite";
+};
+
+TEST_F(FindingInCatalogue, FolderAddedFromTheWindowIsFoundInOrderAndOpens) {
+    const std::string a = WriteTables("a.img", {"PIANO", "ORGAN"});
+    WriteTables("b.img", {"PIPES"});
+    root.MakeDir("data/sub");
+    WriteTables("sub/c.img", {"BASS", "PICK"});
+    TForm1& form = OpenFinding(data);
+    AddShownFolder(form);
+    EXPECT_EQ(View(form).Status(), "Added " + data + ": 3 files read, 0 unchanged.");
+
+    Find(form, "pi");
+    const std::vector<Cells> results = Results(form);
+    ASSERT_EQ(results.size(), 96u);
+    EXPECT_EQ(results[0], (Cells{"PIANO-01", "A", "1", a, "DISK1"}));
+    EXPECT_EQ(results[32], (Cells{"PIPES-01", "A", "1", data + "/b.img", "DISK1"}));
+    EXPECT_EQ(results[95], (Cells{"PICK--32", "B", "32", data + "/sub/c.img", "DISK1"}));
+    EXPECT_EQ(View(form).Status(), "96 names in 3 files");
+
+    Find(form, "pick--3");
+    ASSERT_EQ(Results(form).size(), 3u);
+    QTest::keyClick(&Child<QLineEdit>(form, "findText"), Qt::Key_Return);
+    EXPECT_EQ(form.flb.FileName(), data + "/sub/c.img");
+    EXPECT_EQ(form.Caption(), form.BaseCaption + " c.img");
+    EXPECT_EQ(form.lb2.ItemIndex(), 29);
+    EXPECT_EQ(form.lb2.Items()[29], "PICK--30");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(FindingInCatalogue, NamesOfAVolumeNotMountedAreGreyedAndOpenNothing) {
+    WriteTables("b.img", {"PIPES"});
+    TForm1& form = OpenFinding(data);
+    AddShownFolder(form);
+    machine->mounts.pop_back();  // DISK1 is unmounted
+    const std::string before = form.flb.FileName();
+
+    Find(form, "pipes-03");
+    ASSERT_EQ(Results(form).size(), 1u);
+    EXPECT_EQ(Results(form)[0], (Cells{"PIPES-03", "A", "3", data + "/b.img", "not mounted: DISK1"}));
+    const QAbstractItemModel& model = *Child<QTableView>(form, "findResults").model();
+    EXPECT_EQ(model.index(0, 3).data(Qt::ForegroundRole).value<QColor>(),
+              QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    QTest::keyClick(&Child<QLineEdit>(form, "findText"), Qt::Key_Return);
+    EXPECT_EQ(View(form).Status(), "Mount the volume DISK1 to open " + data + "/b.img.");
+    EXPECT_EQ(form.flb.FileName(), before);
+    EXPECT_EQ(form.lb1.ItemIndex(), -1);
+    EXPECT_TRUE(errors.empty());
+}
+
+// Holds an add after its second file until the test lets it go.
+class HeldCatalogue : public NameCatalogue {
+public:
+    HeldCatalogue(std::unique_ptr<NameCatalogue> inner, std::function<void()> atSecond)
+        : inner_(std::move(inner)), atSecond_(std::move(atSecond)) {}
+    FindAnswer Find(const std::string& pattern, const std::atomic<bool>& stop) override {
+        return inner_->Find(pattern, stop);
+    }
+    AddFolderSummary Add(const std::string& directory, const std::string& mask,
+                         const ProgressReport& progress, const std::atomic<bool>& stop) override {
+        return inner_->Add(directory, mask, [&](const AddFolderProgress& now) {
+            progress(now);
+            if (now.filesDone == 2) atSecond_();
+        }, stop);
+    }
+
+private:
+    std::unique_ptr<NameCatalogue> inner_;
+    std::function<void()> atSecond_;
+};
+
+TEST_F(FindingInCatalogue, CancelDuringAnAddLeavesWholeFilesAndDropsNothing) {
+    for (const char* name : {"1.img", "2.img", "3.img", "4.img", "5.img"}) {
+        WriteTables(name, {name, "TWO"});
+    }
+    // What an earlier add recorded of a folder the cancelled walk does not reach stays.
+    root.MakeDir("data/zz");
+    WriteTables("zz/kept.img", {"KEPT"});
+    {
+        const std::atomic<bool> stop{false};
+        Catalogue()->Add(data + "/zz", "*.*", [](const AddFolderProgress&) {}, stop);
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool atSecond = false;
+    bool letGo = false;
+    makeCatalogue = [&] {
+        return std::make_unique<HeldCatalogue>(Catalogue(), [&] {
+            std::unique_lock lock(mutex);
+            atSecond = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return letGo; });
+        });
+    };
+    TForm1& form = OpenFinding(data);
+    PressFind(form);
+    QTest::mouseClick(&Child<QPushButton>(form, "addFolderButton"), Qt::LeftButton);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return atSecond; }));
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Child<QProgressBar>(form, "addProgress").value() == 2; }, WaitMs));
+    EXPECT_EQ(Child<QProgressBar>(form, "addProgress").maximum(), 6);  // five here, one in zz
+    QTest::mouseClick(&Child<QPushButton>(form, "cancelAdd"), Qt::LeftButton);
+    {
+        const std::lock_guard lock(mutex);
+        letGo = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Finder()->Adding(); }, WaitMs));
+    EXPECT_EQ(View(form).Status(), "Stopped adding " + data + ": 2 files read, 0 unchanged.");
+
+    const auto recorded = Recorded();
+    std::vector<std::string> paths;
+    for (const auto& [path, names] : recorded) {
+        paths.push_back(path);
+        std::vector<std::string> expected;
+        for (const SystemNames& table : ScanContents(path)) {
+            for (const std::string_view name : table) expected.emplace_back(name);
+        }
+        EXPECT_EQ(names, expected) << path;  // every name of the file, none of another
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{data + "/1.img", data + "/2.img",
+                                                data + "/zz/kept.img"}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(FindingInCatalogue, CatalogueThatIsNoCatalogueIsSaidAsTheCommandSaysItAndKept) {
+    catalogueDir.MakeDir("nametables");
+    catalogueDir.Write("nametables/catalogue.sqlite", "just some text, not a database\n");
+    TForm1& form = OpenFinding(data);
+    Find(form, "pi");
+    EXPECT_EQ(View(form).Status().rfind("nametables-catalogue: '" + cataloguePath + "': ", 0), 0u)
+        << View(form).Status();
+    EXPECT_TRUE(Results(form).empty());
+    EXPECT_EQ(ReadFileBytes(cataloguePath), "just some text, not a database\n");
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace
