@@ -34,9 +34,9 @@ using testing::TempDir;
 constexpr std::size_t DefaultFiles = 20000;
 constexpr std::size_t Folders = 20;
 constexpr int Rounds = 9;
-const char* const Words[] = {"PIANO", "ORGAN", "BRASS", "CHOIR", "STRNG", "GUITR", "FLUTE",
-                             "DRUMS", "SYNTH", "VOICE", "BELLS", "SWEEP", "WINDS", "HARPS",
-                             "CELLO", "BASSO"};
+const char* const Words[] = {"PIANO", "ORGAN", "BRASS", "CHOIR", "STRNG", "GUITR",
+                             "FLUTE", "DRUMS", "SYNTH", "VOICE", "BELLS", "SWEEP",
+                             "WINDS", "HARPS", "CELLO", "BASSO"};
 
 // The corpus: small files (a little filler, then their tables), a fixed seed.
 void MakeFiles(const TempDir& root, std::size_t files) {
@@ -56,8 +56,7 @@ void MakeFiles(const TempDir& root, std::size_t files) {
             bytes.append("\0\xFD\0", 3);
             bytes += "....";
         }
-        root.Write("f" + std::to_string(i % Folders) + "/bank" + std::to_string(i) + ".img",
-                   bytes);
+        root.Write("f" + std::to_string(i % Folders) + "/bank" + std::to_string(i) + ".img", bytes);
     }
 }
 
@@ -93,8 +92,8 @@ double KeyToPainted(TForm1& form, const std::string& text, std::size_t& results)
 double CommandSeconds(const std::string& catalogue, const std::string& text) {
     std::vector<double> times;
     for (int round = 0; round < Rounds; ++round) {
-        times.push_back(
-            RunProcessSeconds({NAMETABLES_CATALOGUE_EXE, "--catalogue=" + catalogue, "find", text}));
+        times.push_back(RunProcessSeconds(
+            {NAMETABLES_CATALOGUE_EXE, "--catalogue=" + catalogue, "find", text}));
     }
     return Median(times);
 }
@@ -114,8 +113,8 @@ int main(int argc, char** argv) {
         const std::string catalogue = home / "catalogue.sqlite";
         {
             const std::atomic<bool> stop{false};
-            FileCatalogue(catalogue).Add(corpus.Path(), "*.*", [](const AddFolderProgress&) {},
-                                         stop);
+            FileCatalogue(catalogue).Add(
+                corpus.Path(), "*.*", [](const AddFolderProgress&) {}, stop);
         }
 
         TForm1Options options;
@@ -138,9 +137,10 @@ int main(int argc, char** argv) {
             const double floor = CommandSeconds(catalogue, text);
             const double ratio = window / floor;
             worst = std::max(worst, ratio);
-            std::printf("bench_find: %s \"%s\": %zu names, key to painted %.1f ms, "
-                        "nametables-catalogue find %.1f ms, ratio %.2f\n",
-                        label, text.c_str(), results, window * 1e3, floor * 1e3, ratio);
+            std::printf(
+                "bench_find: %s \"%s\": %zu names, key to painted %.1f ms, "
+                "nametables-catalogue find %.1f ms, ratio %.2f\n",
+                label, text.c_str(), results, window * 1e3, floor * 1e3, ratio);
         }
         CloseWindow();
         PrintRatio(worst, 1.0);

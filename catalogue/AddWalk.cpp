@@ -38,8 +38,8 @@ void AddToCatalogue(Database& db, VolumeSystem& volumes, std::vector<Operand> op
                     const WalkOptions& options, const ReportError& report,
                     const AddProgressReport& progress, const std::atomic<bool>* stop) {
     AddRun run(db, volumes, options.mask);
-    AddSteps steps(run, report, [&](const std::string& path) { progress(run.Counts(), path); },
-                   stop);
+    AddSteps steps(
+        run, report, [&](const std::string& path) { progress(run.Counts(), path); }, stop);
     OperandList source(std::move(operands));
     ScanReader reader;
     Walk(source, options, reader, steps, WhenUnreadable::ReportAndGoOn);

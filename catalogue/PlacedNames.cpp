@@ -10,8 +10,8 @@ std::vector<FoundName> PlaceMatches(const RecordedVolumes& volumes,
     found.reserve(matches.size());
     for (const NameMatch& match : matches) {
         const RecordedVolume& volume = volumes.Of(match.volume);
-        found.push_back(
-            FoundName{volume.ShownPath(match.inside), match.system, match.slot, match.name, &volume});
+        found.push_back(FoundName{volume.ShownPath(match.inside), match.system, match.slot,
+                                  match.name, &volume});
     }
     std::sort(found.begin(), found.end(), [](const FoundName& a, const FoundName& b) {
         if (a.path != b.path) return a.path < b.path;

@@ -108,7 +108,8 @@ int Find(const CatalogueOptions& options) {
         const std::unique_ptr<VolumeSystem> system = MakeSystemVolumes();
         VolumeMap mounts(*system);
         const RecordedVolumes volumes = OnCatalogue([&] { return RecordedVolumes(*db, mounts); });
-        const std::vector<FoundName> found = OnCatalogue([&] { return PlaceMatches(volumes, matches); });
+        const std::vector<FoundName> found =
+            OnCatalogue([&] { return PlaceMatches(volumes, matches); });
         for (const FoundName& name : found) {
             AppendFoundName(answer.Buffer(), name, style);
             answer.WriteIfFull();

@@ -52,12 +52,21 @@ std::size_t CountFiles(const std::string& directory, const std::string& mask,
 }  // namespace
 
 FileCatalogue::FileCatalogue(std::string path, VolumeFactory volumes)
-    : path_(std::move(path)), volumes_(std::move(volumes)) {}
+    : path_(std::move(path)), volumes_(std::move(volumes)) {
+    // Told once, here: the searches and the adds run on threads of their own.
+    if (path_.empty()) {
+        try {
+            path_ = DefaultCataloguePath();
+        } catch (const Error& error) {
+            pathError_ = AsTheCommandSaysIt(error);
+        }
+    }
+}
 
 FileCatalogue::~FileCatalogue() = default;
 
-const std::string& FileCatalogue::Path() {
-    if (path_.empty()) path_ = OnCatalogue([] { return DefaultCataloguePath(); });
+const std::string& FileCatalogue::Path() const {
+    if (pathError_) throw *pathError_;
     return path_;
 }
 
@@ -82,7 +91,8 @@ FindAnswer FileCatalogue::Find(const std::string& pattern, const std::atomic<boo
     const std::unique_ptr<VolumeSystem> system = Volumes();
     VolumeMap mounts(*system);
     const RecordedVolumes volumes = OnCatalogue([&] { return RecordedVolumes(*reader_, mounts); });
-    const std::vector<FoundName> found = OnCatalogue([&] { return PlaceMatches(volumes, matches); });
+    const std::vector<FoundName> found =
+        OnCatalogue([&] { return PlaceMatches(volumes, matches); });
     answer.names.reserve(found.size());
     for (const FoundName& name : found) {
         answer.names.push_back(CatalogueHit{name.name, name.system, name.slot + 1, name.path,
@@ -111,13 +121,13 @@ AddFolderSummary FileCatalogue::Add(const std::string& directory, const std::str
     operand.path = directory;
     AddCounts counts;
     OnCatalogue([&] {
-        AddToCatalogue(*db, *system, {operand}, walk, report,
-                       [&](const AddCounts& now, const std::string& path) {
-                           counts = now;
-                           progress(AddFolderProgress{now.read + now.skipped, total,
-                                                      DirectoryPart(path)});
-                       },
-                       &stop);
+        AddToCatalogue(
+            *db, *system, {operand}, walk, report,
+            [&](const AddCounts& now, const std::string& path) {
+                counts = now;
+                progress(AddFolderProgress{now.read + now.skipped, total, DirectoryPart(path)});
+            },
+            &stop);
     });
     summary.filesRead = counts.read;
     summary.filesUnchanged = counts.skipped;

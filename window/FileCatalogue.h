@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/core/Error.h"
 #include "window/NameCatalogue.h"
 
 namespace nametables {
@@ -29,10 +31,11 @@ public:
 
 private:
     std::unique_ptr<VolumeSystem> Volumes() const;
-    // Raises Error when the default place cannot be told (no home directory).
-    const std::string& Path();
+    // Raises Error when the default place could not be told (no home directory).
+    const std::string& Path() const;
 
     std::string path_;
+    std::optional<Error> pathError_;  // why the default place could not be told
     VolumeFactory volumes_;
     std::unique_ptr<Database> reader_;  // Find's connection, once the catalogue exists
 };

@@ -24,8 +24,7 @@ std::string FoundText(const FindAnswer& answer) {
         if (last == nullptr || *last != found.path) ++files;
         last = &found.path;
     }
-    return Counted(answer.names.size(), "name", "names") + " in " +
-           Counted(files, "file", "files");
+    return Counted(answer.names.size(), "name", "names") + " in " + Counted(files, "file", "files");
 }
 
 FindWindowView::Row RowOf(const CatalogueHit& found) {
@@ -73,9 +72,8 @@ void FindWindow::Show() {
         }
         catalogue_ = options_.openCatalogue();
         search_ = std::make_unique<SearchWorker>(*catalogue_, [this](SearchWorker::Answer answer) {
-            view_.Post([this, answer = std::move(answer)]() mutable {
-                Answered(std::move(answer));
-            });
+            view_.Post(
+                [this, answer = std::move(answer)]() mutable { Answered(std::move(answer)); });
         });
         AddWorker::Events events;
         events.progress = [this](const AddFolderProgress& progress) { AddProgressed(progress); };
@@ -115,7 +113,8 @@ void FindWindow::Answered(SearchWorker::Answer answer) {
     if (answer.found->catalogueEmpty) {
         ShowStatus(EmptyCatalogueText);
     } else if (!searched) {
-        ShowStatus("Type part of a name, or a pattern with * and ?, to find the files that hold it.");
+        ShowStatus(
+            "Type part of a name, or a pattern with * and ?, to find the files that hold it.");
     } else {
         ShowStatus(FoundText(*answer.found));
     }
@@ -208,7 +207,8 @@ void FindWindow::ShowAddProgress() {
     if (adding_) view_.ShowProgress(progress.filesDone, progress.filesTotal, progress.directory);
 }
 
-void FindWindow::AddEnded(const std::optional<AddFolderSummary>& summary, const std::string& error) {
+void FindWindow::AddEnded(const std::optional<AddFolderSummary>& summary,
+                          const std::string& error) {
     adding_ = false;
     view_.HideProgress();
     if (!summary) {

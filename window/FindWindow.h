@@ -73,7 +73,7 @@ private:
     std::shared_ptr<const FindAnswer> shown_;  // the results the table shows
     std::uint64_t latest_ = 0;                 // the serial of the newest search
     std::uint64_t answered_ = 0;               // the serial of the answer shown
-    std::optional<CatalogueHit> waitingOpen_;     // to open when the main window's handler ends
+    std::optional<CatalogueHit> waitingOpen_;  // to open when the main window's handler ends
     std::string addedFolder_;
     bool adding_ = false;
     std::mutex progressMutex_;  // guards the two below, shared with the add's thread

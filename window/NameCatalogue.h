@@ -65,7 +65,7 @@ public:
     // file; stops after the current file once `stop` is set, the catalogue holding whole
     // files. Raises Error when the catalogue cannot be opened or written.
     virtual AddFolderSummary Add(const std::string& directory, const std::string& mask,
-                           const ProgressReport& progress, const std::atomic<bool>& stop) = 0;
+                                 const ProgressReport& progress, const std::atomic<bool>& stop) = 0;
 };
 
 }  // namespace nametables

@@ -211,8 +211,7 @@ void TListBox::Show() {
 
 int TListBox::ItemIndex() const {
     if (selectionSet_) return wantedIndex_ < items_.Count() ? wantedIndex_ : -1;
-    const QModelIndexList rows =
-        static_cast<ListView*>(Widget())->selectionModel()->selectedRows();
+    const QModelIndexList rows = static_cast<ListView*>(Widget())->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.front().row();
 }
 

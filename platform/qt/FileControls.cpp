@@ -267,14 +267,17 @@ TFileListBox::TFileListBox(TForm& owner, const std::string& name, const TBounds&
     view->setModel(model_);
     items_.Assign(ListFiles(directory_, mask_));
     watch_->Watch(directory_);
-    new CopyMenu(*view, [this](int row) {
-        std::optional<std::string> entry, path;
-        if (row >= 0 && row < items_.Count()) {
-            entry = items_[row];
-            path = JoinPath(directory_, *entry);
-        }
-        return std::vector<CopyChoice>{{"Copy Name", entry}, {"Copy Path", path}};
-    }, &MenuCommands);
+    new CopyMenu(
+        *view,
+        [this](int row) {
+            std::optional<std::string> entry, path;
+            if (row >= 0 && row < items_.Count()) {
+                entry = items_[row];
+                path = JoinPath(directory_, *entry);
+            }
+            return std::vector<CopyChoice>{{"Copy Name", entry}, {"Copy Path", path}};
+        },
+        &MenuCommands);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this, view] {
                          if (selecting_) return;

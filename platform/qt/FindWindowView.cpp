@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
 #include <exception>
 #include <optional>
 
@@ -190,7 +192,8 @@ FindWindowView::FindWindowView() : widget_(std::make_unique<FindWidget>(*this)) 
 
     model_ = new FoundModel(&window);
     auto* results = new ResultsView(&window, [this] {
-        if (SelectedRow() >= 0) Call([this] {
+        if (SelectedRow() >= 0)
+            Call([this] {
                 if (OnOpen) OnOpen(SelectedRow());
             });
     });
@@ -205,12 +208,15 @@ FindWindowView::FindWindowView() : widget_(std::make_unique<FindWidget>(*this)) 
     results->verticalHeader()->hide();
     results->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     results->verticalHeader()->setDefaultSectionSize(results->fontMetrics().height() + 4);
-    results->horizontalHeader()->setStretchLastSection(true);
+    // The file takes the room the other columns leave, its path cut in the middle so that
+    // both its folder's start and its name show.
     results->setWordWrap(false);
-    results->setColumnWidth(0, 90);
-    results->setColumnWidth(1, 60);
+    results->setTextElideMode(Qt::ElideMiddle);
+    results->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    results->setColumnWidth(0, 80);
+    results->setColumnWidth(1, 50);
     results->setColumnWidth(2, 40);
-    results->setColumnWidth(3, 300);
+    results->setColumnWidth(4, 110);
     layout->addWidget(results, 1);
 
     window.status = new QLabel(&window);
@@ -256,9 +262,11 @@ FindWindowView::FindWindowView() : widget_(std::make_unique<FindWidget>(*this)) 
     QWidget::setTabOrder(results, window.cancel);
     QWidget::setTabOrder(window.cancel, window.add);
 
-    QObject::connect(window.field, &QLineEdit::textEdited, &window, [this] { Call(OnTextChanged); });
+    QObject::connect(window.field, &QLineEdit::textEdited, &window,
+                     [this] { Call(OnTextChanged); });
     QObject::connect(window.field, &QLineEdit::returnPressed, &window, [this] {
-        if (model_->rowCount() > 0) Call([this] {
+        if (model_->rowCount() > 0)
+            Call([this] {
                 if (OnOpen) OnOpen(0);
             });
     });

@@ -22,8 +22,8 @@ public:
     struct Shared {
         std::mutex mutex;
         std::map<std::string, std::vector<CatalogueHit>> files;  // by path
-        std::set<std::string> unmounted;                      // volumes
-        std::string failure;  // when set, every call raises it
+        std::set<std::string> unmounted;                         // volumes
+        std::string failure;                                     // when set, every call raises it
         // Runs on the add's thread before each file is read (a test holds the add there).
         std::function<void(const std::string& path)> beforeFile;
         int finds = 0;
@@ -49,7 +49,7 @@ public:
     }
 
     AddFolderSummary Add(const std::string& directory, const std::string& mask,
-                   const ProgressReport& progress, const std::atomic<bool>& stop) override {
+                         const ProgressReport& progress, const std::atomic<bool>& stop) override {
         std::vector<std::string> paths;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
             const std::string name = entry.path().filename().string();
@@ -78,7 +78,7 @@ public:
         for (std::size_t k = 0; k < contents.size(); ++k) {
             for (std::size_t j = 0; j < contents[k].size(); ++j) {
                 names.push_back(CatalogueHit{std::string(contents[k][j]), static_cast<int>(k),
-                                          static_cast<int>(j) + 1, path, "DATA", true});
+                                             static_cast<int>(j) + 1, path, "DATA", true});
             }
         }
         const std::lock_guard lock(shared_->mutex);

@@ -25,25 +25,11 @@ namespace {
 
 using nametables::testing::ByteBuilder;
 
-// A table of 32 names from a list of words, the rest blank.
-void AddTable(ByteBuilder& bytes, std::initializer_list<const char*> words) {
-    bytes.Delimiter();
-    int count = 0;
-    for (const char* word : words) {
-        std::string name(word);
-        name.resize(8, ' ');
-        bytes.Text(name);
-        ++count;
-    }
-    for (; count < 32; ++count) bytes.Text("        ");
-    bytes.Marker().Filler(7);
-}
-
 void WriteBank(const nametables::testing::TempDir& home, const std::string& name,
                std::initializer_list<std::initializer_list<const char*>> tables) {
     ByteBuilder bytes;
     bytes.Filler(32);
-    for (const auto& words : tables) AddTable(bytes, words);
+    for (const auto& words : tables) bytes.WordTable(words).Filler(7);
     home.Write(name, bytes.Data());
 }
 

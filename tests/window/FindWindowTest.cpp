@@ -26,6 +26,35 @@ using Cells = std::vector<std::string>;
 // How long a test waits for a search or an add to end before it fails.
 constexpr int WaitMs = 10000;
 
+// Where the add's thread waits for the test: Arrive holds it until the test opens the gate.
+class Gate {
+public:
+    void Arrive() {
+        std::unique_lock lock(mutex_);
+        arrived_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_; });
+    }
+    bool AwaitArrival() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(WaitMs), [&] { return arrived_; });
+    }
+    void Open() {
+        {
+            const std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    ~Gate() { Open(); }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool arrived_ = false;
+    bool open_ = false;
+};
+
 class Finding : public WindowTest {
 protected:
     void SetUp() override {
@@ -251,8 +280,7 @@ TEST_F(Finding, FileTheMaskHidesIsSaidAndTheMaskStays) {
     TForm1& form = OpenFinding(root.Path());
     Find(form, "secrt-01");
     QTest::keyClick(&Child<QLineEdit>(form, "findText"), Qt::Key_Return);
-    EXPECT_EQ(View(form).Status(),
-              hidden + ": hidden by the file list's mask \"*.img\"");
+    EXPECT_EQ(View(form).Status(), hidden + ": hidden by the file list's mask \"*.img\"");
     EXPECT_EQ(form.flb.Mask(), "*.img");
     EXPECT_EQ(form.flb.FileName(), "");
     EXPECT_TRUE(errors.empty());
@@ -287,24 +315,14 @@ TEST_F(Finding, CancelDuringAnAddStopsAfterTheCurrentFileWithWholeFiles) {
         WriteTables(name, {name});
     }
     // The add waits before its third file until the test lets it go.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool atThird = false;
-    bool letGo = false;
+    Gate atThird;
     shared->beforeFile = [&](const std::string& path) {
-        if (FileNamePart(path) != "3.img") return;
-        std::unique_lock lock(mutex);
-        atThird = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return letGo; });
+        if (FileNamePart(path) == "3.img") atThird.Arrive();
     };
     TForm1& form = OpenFinding(data);
     PressFind(form);
     QTest::mouseClick(&Child<QPushButton>(form, "addFolderButton"), Qt::LeftButton);
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return atThird; }));
-    }
+    ASSERT_TRUE(atThird.AwaitArrival());
     // The window answers while the add runs; its progress shows the files done.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return Child<QProgressBar>(form, "addProgress").value() == 2; }, WaitMs));
@@ -314,11 +332,7 @@ TEST_F(Finding, CancelDuringAnAddStopsAfterTheCurrentFileWithWholeFiles) {
     EXPECT_FALSE(Child<QPushButton>(form, "addFolderButton").isEnabled());
 
     QTest::mouseClick(&Child<QPushButton>(form, "cancelAdd"), Qt::LeftButton);
-    {
-        const std::lock_guard lock(mutex);
-        letGo = true;
-    }
-    changed.notify_all();
+    atThird.Open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Finder()->Adding(); }, WaitMs));
     EXPECT_FALSE(Child<QProgressBar>(form, "addProgress").isVisible());
     EXPECT_TRUE(Child<QPushButton>(form, "addFolderButton").isEnabled());
@@ -496,32 +510,19 @@ TEST_F(Finding, SizeIsKeptWhenTheWindowClosesAndUsedWhenItOpens) {
 
 TEST_F(Finding, ClosingTheMainWindowClosesTheFindWindowAndStopsAnAdd) {
     for (const char* name : {"1.img", "2.img", "3.img"}) WriteTables(name, {name});
+    // The add is reading its first file when the window closes: it stops after that file.
+    Gate atFirst;
+    shared->beforeFile = [&](const std::string& path) {
+        if (FileNamePart(path) == "1.img") atFirst.Arrive();
+    };
     TForm1& form = OpenFinding(data);
     PressFind(form);
-    // The add stops after the file it is reading when the window closes.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool atFirst = false;
-    bool letGo = false;
-    shared->beforeFile = [&](const std::string&) {
-        std::unique_lock lock(mutex);
-        atFirst = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return letGo; });
-    };
     form.AddFolderClick();
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return atFirst; }));
-    }
+    ASSERT_TRUE(atFirst.AwaitArrival());
     form.Close();
     EXPECT_FALSE(form.Visible());
     EXPECT_FALSE(View(form).Visible());
-    {
-        const std::lock_guard lock(mutex);
-        letGo = true;
-    }
-    changed.notify_all();
+    atFirst.Open();
     Application().ReleaseMainForm();  // waits for the add
     const std::lock_guard lock(shared->mutex);
     EXPECT_EQ(shared->files.size(), 1u);
@@ -623,7 +624,8 @@ TEST_F(FindingInCatalogue, NamesOfAVolumeNotMountedAreGreyedAndOpenNothing) {
 
     Find(form, "pipes-03");
     ASSERT_EQ(Results(form).size(), 1u);
-    EXPECT_EQ(Results(form)[0], (Cells{"PIPES-03", "A", "3", data + "/b.img", "not mounted: DISK1"}));
+    EXPECT_EQ(Results(form)[0],
+              (Cells{"PIPES-03", "A", "3", data + "/b.img", "not mounted: DISK1"}));
     const QAbstractItemModel& model = *Child<QTableView>(form, "findResults").model();
     EXPECT_EQ(model.index(0, 3).data(Qt::ForegroundRole).value<QColor>(),
               QApplication::palette().color(QPalette::Disabled, QPalette::Text));
@@ -644,10 +646,13 @@ public:
     }
     AddFolderSummary Add(const std::string& directory, const std::string& mask,
                          const ProgressReport& progress, const std::atomic<bool>& stop) override {
-        return inner_->Add(directory, mask, [&](const AddFolderProgress& now) {
-            progress(now);
-            if (now.filesDone == 2) atSecond_();
-        }, stop);
+        return inner_->Add(
+            directory, mask,
+            [&](const AddFolderProgress& now) {
+                progress(now);
+                if (now.filesDone == 2) atSecond_();
+            },
+            stop);
     }
 
 private:
@@ -664,36 +669,22 @@ TEST_F(FindingInCatalogue, CancelDuringAnAddLeavesWholeFilesAndDropsNothing) {
     WriteTables("zz/kept.img", {"KEPT"});
     {
         const std::atomic<bool> stop{false};
-        Catalogue()->Add(data + "/zz", "*.*", [](const AddFolderProgress&) {}, stop);
+        Catalogue()->Add(
+            data + "/zz", "*.*", [](const AddFolderProgress&) {}, stop);
     }
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool atSecond = false;
-    bool letGo = false;
+    Gate atSecond;
     makeCatalogue = [&] {
-        return std::make_unique<HeldCatalogue>(Catalogue(), [&] {
-            std::unique_lock lock(mutex);
-            atSecond = true;
-            changed.notify_all();
-            changed.wait(lock, [&] { return letGo; });
-        });
+        return std::make_unique<HeldCatalogue>(Catalogue(), [&] { atSecond.Arrive(); });
     };
     TForm1& form = OpenFinding(data);
     PressFind(form);
     QTest::mouseClick(&Child<QPushButton>(form, "addFolderButton"), Qt::LeftButton);
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return atSecond; }));
-    }
+    ASSERT_TRUE(atSecond.AwaitArrival());
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return Child<QProgressBar>(form, "addProgress").value() == 2; }, WaitMs));
     EXPECT_EQ(Child<QProgressBar>(form, "addProgress").maximum(), 6);  // five here, one in zz
     QTest::mouseClick(&Child<QPushButton>(form, "cancelAdd"), Qt::LeftButton);
-    {
-        const std::lock_guard lock(mutex);
-        letGo = true;
-    }
-    changed.notify_all();
+    atSecond.Open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Finder()->Adding(); }, WaitMs));
     EXPECT_EQ(View(form).Status(), "Stopped adding " + data + ": 2 files read, 0 unchanged.");
 
@@ -707,8 +698,8 @@ TEST_F(FindingInCatalogue, CancelDuringAnAddLeavesWholeFilesAndDropsNothing) {
         }
         EXPECT_EQ(names, expected) << path;  // every name of the file, none of another
     }
-    EXPECT_EQ(paths, (std::vector<std::string>{data + "/1.img", data + "/2.img",
-                                                data + "/zz/kept.img"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{data + "/1.img", data + "/2.img", data + "/zz/kept.img"}));
     EXPECT_TRUE(errors.empty());
 }
 
