@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "TableBytes.h"
+#include "ScreenshotSupport.h"
 #include "TempDir.h"
 #include "platform/qt/Application.h"
 #include "window/FileCatalogue.h"
@@ -54,15 +55,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string output = argv[1];
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    nametables::testing::ChooseOffscreenUnlessSet();
     nametables::TApplication application(argc, argv);
-    application.Initialize();
-    application.SetErrorReport([](const std::string& message) {
-        std::fprintf(stderr, "error: %s\n", message.c_str());
-        std::exit(1);
-    });
-    application.SetVolumeFactory(
-        [] { return std::make_unique<nametables::FixedVolumes>(std::vector<std::string>{"/"}); });
+    nametables::testing::PrepareScreenshot(application);
 
     nametables::testing::TempDir home;
     const std::string dir = home.MakeDir("banks");

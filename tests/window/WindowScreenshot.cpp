@@ -11,17 +11,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "ScreenshotSupport.h"
 #include "TableBytes.h"
 #include "TempDir.h"
 #include "platform/qt/Application.h"
 #include "window/Unit1.h"
-
-namespace {
-
-using nametables::testing::ByteBuilder;
-
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const bool controlBytes = argc == 3 && std::string(argv[2]) == "--control-bytes";
@@ -30,19 +24,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string output = argv[1];
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    nametables::testing::ChooseOffscreenUnlessSet();
     nametables::TApplication application(argc, argv);
-    application.Initialize();
-    application.SetErrorReport([](const std::string& message) {
-        std::fprintf(stderr, "error: %s\n", message.c_str());
-        std::exit(1);
-    });
-    application.SetVolumeFactory(
-        [] { return std::make_unique<nametables::FixedVolumes>(std::vector<std::string>{"/"}); });
+    nametables::testing::PrepareScreenshot(application);
 
     nametables::testing::TempDir home;
     const std::string dir = home.MakeDir("tables");
-    ByteBuilder bytes;
+    nametables::testing::ByteBuilder bytes;
     bytes.Filler(32);
     bytes.WordTable({"PIANO",   "E.PIANO", "HARPSI", "CLAVI",    "VIBES", "MARIMBA",  "ORGAN 1",
                      "ORGAN 2", "STRINGS", "BRASS",  "FLUTE",    "OBOE",  "CLARINET", "SAX",
@@ -55,7 +43,7 @@ int main(int argc, char** argv) {
                      "RIM", "COWBELL", "SHAKER"}).Filler(7);
     bytes.WordTable({"USER 01", "USER 02", "USER 03", "USER 04"}).Filler(7);
     if (controlBytes) {
-        ByteBuilder odd;
+        nametables::testing::ByteBuilder odd;
         odd.Filler(32);
         odd.WordTable({"BELL\x07", "\x1b[2J", "TAB\tTAB", "NUL\x7f", "\x02\x03\x04\x05\x06",
                        "CR\rLF\n", "PLAIN"}).Filler(7);
