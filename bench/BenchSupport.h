@@ -93,8 +93,9 @@ inline double Median(std::vector<double> values) {
 }
 
 // Runs the program `command` to its end and returns the wall-clock seconds from spawn to
-// wait; a program that cannot start or does not exit with 0 ends the benchmark.
-inline double RunProcessSeconds(const std::vector<std::string>& command) {
+// wait; a program that cannot start or does not exit with 0 (or `alsoFine`, such as grep's
+// 1 for "nothing matched") ends the benchmark.
+inline double RunProcessSeconds(const std::vector<std::string>& command, int alsoFine = 0) {
     std::vector<char*> argv;
     for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -112,7 +113,7 @@ inline double RunProcessSeconds(const std::vector<std::string>& command) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     const double seconds = Seconds(Clock::now() - start);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != alsoFine)) {
         Fail(command[0] + " failed (status " + std::to_string(status) + ")");
     }
     return seconds;
@@ -196,6 +197,24 @@ inline Corpus MakeCorpus(const testing::TempDir& dir, std::size_t files = Corpus
         corpus.paths.push_back(dir.Write(name, bytes));
     }
     return corpus;
+}
+
+inline constexpr std::size_t TreeFolders = 20;
+
+// The corpus's files again, as hard links in TreeFolders folders below `tree` (fewer when
+// the corpus has fewer files): the shape of a tree that -r walks. Returns the number of
+// folders.
+inline std::size_t MakeLinkedTree(const Corpus& corpus, const std::string& tree) {
+    const std::size_t perFolder = (corpus.paths.size() + TreeFolders - 1) / TreeFolders;
+    for (std::size_t i = 0; i < corpus.paths.size(); ++i) {
+        char folder[32];
+        std::snprintf(folder, sizeof folder, "/folder%02zu", i / perFolder);
+        const std::string directory = tree + folder;
+        std::filesystem::create_directories(directory);
+        const std::string& path = corpus.paths[i];
+        std::filesystem::create_hard_link(path, directory + path.substr(path.rfind('/')));
+    }
+    return (corpus.paths.size() + perFolder - 1) / perFolder;
 }
 
 // Creates `files` empty files in `directory` with names of mixed case, digits and

@@ -75,30 +75,13 @@ Measured Measure(const std::vector<std::string>& listerArgs, const std::string& 
     return measured;
 }
 
-constexpr std::size_t TreeFolders = 20;
-
-// The corpus's files again, as hard links in TreeFolders folders below `tree` (fewer when
-// the corpus has fewer files). Returns the number of folders.
-std::size_t MakeTree(const Corpus& corpus, const std::string& tree) {
-    const std::size_t perFolder = (corpus.paths.size() + TreeFolders - 1) / TreeFolders;
-    for (std::size_t i = 0; i < corpus.paths.size(); ++i) {
-        char folder[32];
-        std::snprintf(folder, sizeof folder, "/folder%02zu", i / perFolder);
-        const std::string directory = tree + folder;
-        std::filesystem::create_directories(directory);
-        const std::string& path = corpus.paths[i];
-        std::filesystem::create_hard_link(path, directory + path.substr(path.rfind('/')));
-    }
-    return (corpus.paths.size() + perFolder - 1) / perFolder;
-}
-
 int Run(std::size_t files) {
     const TempDir corpusDir;
     const TempDir treeDir;
     const TempDir out;
     TemporaryDirectories = {corpusDir.Path(), treeDir.Path(), out.Path()};
     const Corpus corpus = MakeCorpus(corpusDir, files);
-    const std::size_t folders = MakeTree(corpus, treeDir.Path());
+    const std::size_t folders = MakeLinkedTree(corpus, treeDir.Path());
     // A large corpus is still being written back to the disk when it is made; that would
     // run during the first timings.
     ::sync();

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/NameChunks.h"
 #include "catalogue/TablesBlob.h"
 #include "platform/core/Paths.h"
 
@@ -12,9 +14,9 @@ namespace {
 
 // Writes wait at most this long in memory: a run killed loses no more than the files read
 // since the last commit, and other runs get the lock between commits.
-constexpr auto CommitInterval = std::chrono::milliseconds(500);
+constexpr auto CommitInterval = std::chrono::milliseconds(900);
 // Nor do more files than this wait, so that memory stays bounded whatever the speed.
-constexpr std::size_t CommitFiles = 2048;
+constexpr std::size_t CommitFiles = 8192;
 
 // File systems whose inode numbers are made up anew at each mount: size and times decide.
 bool InodesLast(std::string_view fsType) {
@@ -226,6 +228,10 @@ void AddRun::Flush() {
     for (const auto& [key, volume] : volumes_) volumesDue |= !volume->written;
     if (pendingFiles_.empty() && pendingDrops_.empty() && !volumesDue) return;
 
+    if (!logged_ && (!pendingFiles_.empty() || !pendingDrops_.empty())) {
+        StartWritingFiles(db_);
+        logged_ = true;
+    }
     WriteTransaction transaction(db_);
     Statement volumeRow(db_,
         "INSERT INTO volumes(key, uuid, label, source, fs_type, mount_point, mount_root, added) "
@@ -250,35 +256,70 @@ void AddRun::Flush() {
         volume->idLooked = true;
     }
 
-    Statement fileRow(db_,
-        "INSERT INTO files(volume, dir, name, inode, size, mtime_ns, ctime_ns, table_count, tables) "
-        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(volume, dir, name) DO UPDATE SET "
-        "inode = excluded.inode, size = excluded.size, mtime_ns = excluded.mtime_ns, "
-        "ctime_ns = excluded.ctime_ns, table_count = excluded.table_count, tables = excluded.tables");
+    // Each file read goes into the chunk that takes this commit's entries; the chunks that
+    // held it or a dropped file before give it up.
+    ChunkPlacer chunks(db_);
+    ChunkRemovals removals;
+    std::map<std::int64_t, std::pair<std::int64_t, std::string_view>> added;  // id -> chunk
+    Statement existing(db_, "SELECT id, chunk FROM files WHERE volume = ? AND dir = ? AND name = ?");
+    Statement insert(db_,
+        "INSERT INTO files(volume, dir, name, inode, size, mtime_ns, ctime_ns, table_count, chunk) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+    Statement update(db_, "UPDATE files SET inode = ?, size = ?, mtime_ns = ?, ctime_ns = ?, "
+                          "table_count = ?, chunk = ? WHERE id = ?");
     for (const PendingFile& file : pendingFiles_) {
-        fileRow.Bind(1, *file.volume->id)
-            .BindBytes(2, file.dir)
-            .BindBytes(3, file.name)
-            .Bind(4, file.stat.inode)
-            .Bind(5, file.stat.size)
-            .Bind(6, file.stat.modifiedNs)
-            .Bind(7, file.stat.changedNs)
-            .Bind(8, static_cast<std::int64_t>(file.tableCount))
-            .BindBytes(9, file.tables);
-        fileRow.Run();
+        existing.Bind(1, *file.volume->id).BindBytes(2, file.dir).BindBytes(3, file.name);
+        std::optional<std::int64_t> id;
+        if (existing.Step()) {
+            id = existing.Integer(0);
+            if (!existing.IsNull(1)) removals[existing.Integer(1)].insert(*id);
+        }
+        existing.Reset();
+        const std::int64_t chunk = file.tableCount > 0 ? chunks.Place(file.tables.size()) : 0;
+        const auto bindStat = [&](Statement& statement, int first) {
+            statement.Bind(first, file.stat.inode)
+                .Bind(first + 1, file.stat.size)
+                .Bind(first + 2, file.stat.modifiedNs)
+                .Bind(first + 3, file.stat.changedNs)
+                .Bind(first + 4, static_cast<std::int64_t>(file.tableCount));
+            if (file.tableCount > 0)
+                statement.Bind(first + 5, chunk);
+            else
+                statement.BindNull(first + 5);
+        };
+        if (id) {
+            bindStat(update, 1);
+            update.Bind(7, *id).Run();
+        } else {
+            insert.Bind(1, *file.volume->id).BindBytes(2, file.dir).BindBytes(3, file.name);
+            bindStat(insert, 4);
+            if (insert.Step()) id = insert.Integer(0);
+            insert.Reset();
+        }
+        if (file.tableCount > 0 && id) added[*id] = {chunk, file.tables};
     }
 
-    Statement dropFile(db_, "DELETE FROM files WHERE volume = ? AND dir = ? AND name = ?");
-    Statement dropDirectory(db_, "DELETE FROM files WHERE volume = ? AND dir = ?");
+    Statement dropped(db_, "SELECT id, chunk FROM files WHERE volume = ?1 AND dir = ?2 AND "
+                           "(name = ?3 OR ?3 IS NULL)");
+    Statement drop(db_, "DELETE FROM files WHERE volume = ?1 AND dir = ?2 AND (name = ?3 OR ?3 IS NULL)");
     for (const auto& [volume, path] : pendingDrops_) {
-        if (path.ends_with('/')) {
-            dropDirectory.Bind(1, *volume->id).BindBytes(2, std::string_view(path).substr(0, path.size() - 1));
-            dropDirectory.Run();
-        } else {
-            dropFile.Bind(1, *volume->id).BindBytes(2, DirectoryPart(path)).BindBytes(3, FileNamePart(path));
-            dropFile.Run();
+        // "DIR/" drops the whole directory.
+        const bool whole = path.ends_with('/');
+        for (Statement* statement : {&dropped, &drop}) {
+            statement->Bind(1, *volume->id);
+            if (whole) {
+                statement->BindBytes(2, std::string_view(path).substr(0, path.size() - 1)).BindNull(3);
+            } else {
+                statement->BindBytes(2, DirectoryPart(path)).BindBytes(3, FileNamePart(path));
+            }
         }
+        while (dropped.Step()) {
+            if (!dropped.IsNull(1)) removals[dropped.Integer(1)].insert(dropped.Integer(0));
+        }
+        dropped.Reset();
+        drop.Run();
     }
+    chunks.Write(removals, added);
     transaction.Commit();
     for (auto& [key, volume] : volumes_) volume->written = true;
     pendingFiles_.clear();

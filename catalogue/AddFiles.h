@@ -96,6 +96,7 @@ private:
     std::vector<std::pair<Volume*, std::string>> pendingDrops_;  // (volume, dir/name)
     std::chrono::steady_clock::time_point lastFlush_;
     AddCounts counts_;
+    bool logged_ = false;  // StartWritingFiles was called
 };
 
 }  // namespace nametables

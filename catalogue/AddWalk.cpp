@@ -1,5 +1,6 @@
 #include "catalogue/AddWalk.h"
 
+#include "catalogue/CatalogueFile.h"
 #include "walk/ScanReader.h"
 
 namespace nametables {
@@ -48,6 +49,7 @@ void AddToCatalogue(Database& db, VolumeSystem& volumes, std::vector<Operand> op
     } else {
         run.Finish();
     }
+    FinishWriting(db);
 }
 
 }  // namespace nametables

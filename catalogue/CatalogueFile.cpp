@@ -20,7 +20,7 @@ namespace nametables {
 namespace {
 
 // Marks the file as this program's ("NTCA"), so a database of another program is told apart.
-constexpr std::int64_t ApplicationId = 1314145089;
+constexpr std::uint32_t ApplicationId = 1314145089;
 
 // Another connection's write is waited for rather than failed: a second `add` waits between
 // the other's commits, and a `find` during an `add` waits for a commit to end.
@@ -29,7 +29,9 @@ constexpr int BusyMilliseconds = 10 * 60 * 1000;
 constexpr char SqliteMagic[] = "SQLite format 3";  // with its NUL, the first 16 bytes
 constexpr ssize_t HeaderSize = 100;
 
+// Pages of 64 KiB hold a chunk of names each (NameChunks.h).
 constexpr const char* Schema = R"sql(
+PRAGMA page_size = 65536;
 PRAGMA application_id = 1314145089;
 PRAGMA user_version = 1;
 BEGIN;
@@ -54,11 +56,21 @@ CREATE TABLE files(
   mtime_ns INTEGER NOT NULL,
   ctime_ns INTEGER NOT NULL,
   table_count INTEGER NOT NULL,
-  tables BLOB NOT NULL,
+  chunk INTEGER,
   UNIQUE(volume, dir, name)
+);
+CREATE TABLE name_chunks(
+  id INTEGER PRIMARY KEY,
+  texts BLOB NOT NULL
 );
 COMMIT;
 )sql";
+
+std::uint32_t BigEndian(const unsigned char* bytes, std::size_t count) {
+    std::uint32_t value = 0;
+    for (std::size_t k = 0; k < count; ++k) value = value << 8 | bytes[k];
+    return value;
+}
 
 // What the first bytes of the file say, before SQLite reads it: an empty file or one of
 // another kind gets a reason in words rather than SQLite's.
@@ -71,7 +83,7 @@ void CheckHeader(const std::string& file) {
         ::close(fd);
         throw Error(file, saved);
     }
-    char header[sizeof SqliteMagic] = {};
+    unsigned char header[HeaderSize] = {};
     const ssize_t got = S_ISREG(info.st_mode) ? ::pread(fd, header, sizeof header, 0) : 0;
     const int saved = errno;
     ::close(fd);
@@ -79,20 +91,25 @@ void CheckHeader(const std::string& file) {
     if (!S_ISREG(info.st_mode)) throw Error(file, "not a catalogue: not a regular file");
     if (got < 0) throw Error(file, saved);
     if (info.st_size == 0) throw Error(file, "not a catalogue: the file is empty");
-    if (got != static_cast<ssize_t>(sizeof header) ||
-        std::memcmp(header, SqliteMagic, sizeof header) != 0) {
+    if (got < static_cast<ssize_t>(sizeof SqliteMagic) ||
+        std::memcmp(header, SqliteMagic, sizeof SqliteMagic) != 0) {
         throw Error(file, "not a catalogue: not an SQLite database");
     }
     // SQLite would take a file shorter than its header for an empty database.
-    if (info.st_size < HeaderSize) {
+    if (got < HeaderSize) {
         throw Error(file, "damaged: cut short at " + std::to_string(info.st_size) + " bytes");
     }
-}
-
-std::uint32_t BigEndian(const unsigned char* bytes, std::size_t count) {
-    std::uint32_t value = 0;
-    for (std::size_t k = 0; k < count; ++k) value = value << 8 | bytes[k];
-    return value;
+    // The marks set when the catalogue was made, read before SQLite opens the file, which
+    // could otherwise write into a database of another program (to finish a write it left).
+    if (BigEndian(header + 68, 4) != ApplicationId)
+        throw Error(file, "not a catalogue: a database of another program");
+    const std::uint32_t version = BigEndian(header + 60, 4);
+    if (version > CatalogueVersion) {
+        throw Error(file, "made by a newer version of nametables-catalogue (catalogue version " +
+                              std::to_string(version) + ", this one reads version " +
+                              std::to_string(CatalogueVersion) + ")");
+    }
+    if (version < 1) throw Error(file, "not a catalogue: it has no catalogue version");
 }
 
 // Why SQLite found the file damaged, when the reason is that it was cut short: the size its
@@ -128,25 +145,20 @@ void CheckCatalogue(Database& db) {
         throw;
     }
     try {
-        if (db.QueryInteger("PRAGMA application_id") != ApplicationId)
-            throw Error(file, "not a catalogue: a database of another program");
-        const std::int64_t version = db.QueryInteger("PRAGMA user_version");
-        if (version > CatalogueVersion) {
-            throw Error(file, "made by a newer version of nametables-catalogue (catalogue version " +
-                                  std::to_string(version) + ", this one reads version " +
-                                  std::to_string(CatalogueVersion) + ")");
-        }
-        if (version < 1) throw Error(file, "not a catalogue: it has no catalogue version");
-        // A file cut inside its last page still opens: its length tells.
+        // A file cut inside its last page still opens: its length tells, unless an add is
+        // writing it, whose pages lie in its write-ahead log until it ends.
+        Statement mode(db, "PRAGMA journal_mode");
+        const bool logged = mode.Step() && mode.Bytes(0) == "wal";
+        mode.Reset();
         const std::int64_t whole =
             db.QueryInteger("PRAGMA page_count") * db.QueryInteger("PRAGMA page_size");
         struct stat info {};
         if (::stat(file.c_str(), &info) != 0) throw Error(file, errno);
-        if (info.st_size < whole) {
+        if (!logged && info.st_size < whole) {
             throw Error(file, "damaged: cut short at " + std::to_string(info.st_size) +
                                   " of its " + std::to_string(whole) + " bytes");
         }
-        for (const char* table : {"volumes", "files"}) {
+        for (const char* table : {"volumes", "files", "name_chunks"}) {
             Statement present(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?");
             present.BindText(1, table);
             if (!present.Step() || present.Integer(0) != 1)
@@ -188,8 +200,14 @@ std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file) {
         throw Error(file, errno);
     }
     CheckHeader(file);
-    auto db = std::make_unique<Database>(file, SQLITE_OPEN_READONLY, BusyMilliseconds);
+    // Read-write where it may, though a search writes nothing: an add that was stopped
+    // leaves its write-ahead log to be folded in by whoever opens the catalogue next.
+    const bool writable = ::access(file.c_str(), W_OK) == 0 &&
+                          ::access(DirectoryPart(file).c_str(), W_OK) == 0;
+    auto db = std::make_unique<Database>(
+        file, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, BusyMilliseconds);
     CheckCatalogue(*db);
+    db->Execute("PRAGMA query_only = 1");
     // A search reads every table once: mapped, the pages are not copied.
     db->Execute("PRAGMA mmap_size = 1073741824");
     return db;
@@ -205,7 +223,20 @@ std::unique_ptr<Database> OpenCatalogueForWriting(const std::string& file) {
     CheckHeader(target);
     auto db = std::make_unique<Database>(target, SQLITE_OPEN_READWRITE, BusyMilliseconds);
     CheckCatalogue(*db);
+    // An add looks up each directory's files and rewrites the last chunk with each commit:
+    // pages read through the map and a cache that holds the pages it comes back to.
+    db->Execute("PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -32768");
     return db;
+}
+
+void StartWritingFiles(Database& db) {
+    db.Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
+}
+
+void FinishWriting(Database& db) {
+    // Only the last writer to finish can; one still writing does it when it finishes.
+    sqlite3_busy_timeout(db.Handle(), 0);
+    sqlite3_exec(db.Handle(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
 }
 
 std::string DefaultCataloguePath() {

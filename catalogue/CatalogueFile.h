@@ -12,14 +12,15 @@ namespace nametables {
 //   volumes  one row per volume ever added: how it is known again (key), its UUID, label
 //            and mount source, and where it was mounted when last added
 //   files    one row per recorded file: its volume, its directory and name inside that
-//            volume, the stat that says whether it changed, and its tables
+//            volume, the stat that says whether it changed, and the chunk of its tables
+//   name_chunks  the tables of many files packed in one blob (NameChunks.h), so that a
+//            search reads a few large rows
 //
 // A file is kept as its volume's path (the mount's root joined with the path below the
 // mount point), so a disk mounted elsewhere tomorrow is the same disk. Paths and names are
 // blobs: bytes, compared as bytes.
 //
-// The tables of a file are one blob: for each table in file order, two bytes (little
-// endian) giving its decoded text's length, then the text. No tables: an empty blob.
+// The tables of a file are one blob (TablesBlob.h) inside a chunk.
 
 // The version of the schema this program writes; a catalogue made by a later one is refused.
 inline constexpr int CatalogueVersion = 1;
@@ -36,6 +37,18 @@ std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file);
 // belongs to the user or to the owner of its directory (FollowWriteTarget). Raises Error as
 // above, and never writes into a file it refuses.
 std::unique_ptr<Database> OpenCatalogueForWriting(const std::string& file);
+
+// Before the first of many commits: the catalogue keeps a write-ahead log while it is
+// written, so that a commit appends to it without waiting for the disk (a run killed, or a
+// machine stopped, loses at most the last commits, never the catalogue's consistency) and a
+// find reads meanwhile without waiting. FinishWriting folds the log back in. An add that
+// finds nothing changed writes its one row without it.
+void StartWritingFiles(Database& db);
+
+// Ends the writing of a catalogue opened for writing: it is left as one file again (its
+// write-ahead log folded in), unless another run is writing it still, which does so in turn.
+// A catalogue at rest is one file that a read-only place can hold.
+void FinishWriting(Database& db);
 
 // The catalogue's default place: $XDG_DATA_HOME/nametables/catalogue.sqlite, or
 // ~/.local/share/nametables/catalogue.sqlite when that is unset or not absolute. Raises

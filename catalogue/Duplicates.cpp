@@ -1,29 +1,38 @@
 #include "catalogue/Duplicates.h"
 
+#include <unordered_map>
+
+#include "catalogue/NameChunks.h"
+#include "platform/core/Error.h"
 #include "platform/core/Paths.h"
 
 namespace nametables {
 
 std::vector<std::vector<RecordedFile>> FindDuplicates(Database& db) {
-    // Same tables, same blob: sorted by it, each group's files come together.
-    Statement rows(db, "SELECT tables, volume, dir, name FROM files WHERE table_count > 0 "
-                       "ORDER BY tables");
-    std::vector<std::vector<RecordedFile>> groups;
-    std::vector<RecordedFile> group;
-    std::string groupTables;
-    const auto close = [&] {
-        if (group.size() >= 2) groups.push_back(std::move(group));
-        group.clear();
-    };
-    while (rows.Step()) {
-        const std::string_view tables = rows.Bytes(0);
-        if (group.empty() || tables != groupTables) {
-            close();
-            groupTables = tables;
-        }
-        group.push_back(RecordedFile{rows.Integer(1), JoinPath(rows.Bytes(2), rows.Bytes(3))});
+    // Same tables, same blob. Only files with tables have entries.
+    db.Execute("BEGIN");  // one snapshot for the chunks and the files they name
+    std::vector<std::string> chunks;
+    ForEachChunk(db, [&](std::string_view chunk) { chunks.emplace_back(chunk); });
+    std::unordered_map<std::string_view, std::vector<std::int64_t>> byTables;
+    for (const std::string& chunk : chunks) {
+        ForEachChunkEntry(chunk, [&](std::int64_t file, std::string_view tables) {
+            byTables[tables].push_back(file);
+        });
     }
-    close();
+
+    std::vector<std::vector<RecordedFile>> groups;
+    Statement place(db, "SELECT volume, dir, name FROM files WHERE id = ?");
+    for (const auto& [tables, files] : byTables) {
+        if (files.size() < 2) continue;
+        std::vector<RecordedFile>& group = groups.emplace_back();
+        for (const std::int64_t file : files) {
+            place.Bind(1, file);
+            if (!place.Step()) throw Error(db.File(), "damaged: names of a file it does not hold");
+            group.push_back(RecordedFile{place.Integer(0), JoinPath(place.Bytes(1), place.Bytes(2))});
+            place.Reset();
+        }
+    }
+    db.Execute("COMMIT");
     return groups;
 }
 

@@ -1,31 +1,54 @@
 #include "catalogue/FindNames.h"
 
+#include <map>
+
+#include "catalogue/NameChunks.h"
 #include "catalogue/TablesBlob.h"
+#include "platform/core/Error.h"
 #include "platform/core/Paths.h"
 
 namespace nametables {
 
 std::vector<NameMatch> FindNames(Database& db, const std::vector<NamePattern>& patterns) {
-    std::vector<NameMatch> matches;
-    Statement rows(db, "SELECT tables, volume, dir, name FROM files WHERE table_count > 0");
-    while (rows.Step()) {
-        const DecodedTables tables = DecodeTables(rows.Bytes(0));
-        for (std::size_t k = 0; k < tables.count; ++k) {
-            const std::string_view text = tables.texts[k];
-            std::uint32_t slots = 0;
-            for (const NamePattern& pattern : patterns) slots |= pattern.MatchingSlots(text);
-            if (slots == 0) continue;
-            const std::string inside = JoinPath(rows.Bytes(2), rows.Bytes(3));
-            while (slots != 0) {
-                const int slot = __builtin_ctz(slots);
-                slots &= slots - 1;
-                const std::size_t from = static_cast<std::size_t>(slot) * NameWidth;
-                matches.push_back(NameMatch{
-                    rows.Integer(1), inside, static_cast<int>(k), slot,
-                    std::string(from < text.size() ? text.substr(from, NameWidth) : "")});
+    std::multimap<std::int64_t, NameMatch> byFile;
+    db.Execute("BEGIN");  // one snapshot for the chunks and the files they name
+    ForEachChunk(db, [&](std::string_view chunk) {
+        ForEachChunkEntry(chunk, [&](std::int64_t file, std::string_view blob) {
+            const DecodedTables tables = DecodeTables(blob);
+            for (std::size_t k = 0; k < tables.count; ++k) {
+                const std::string_view text = tables.texts[k];
+                std::uint32_t slots = 0;
+                for (const NamePattern& pattern : patterns) slots |= pattern.MatchingSlots(text);
+                while (slots != 0) {
+                    const int slot = __builtin_ctz(slots);
+                    slots &= slots - 1;
+                    const std::size_t from = static_cast<std::size_t>(slot) * NameWidth;
+                    byFile.emplace(file, NameMatch{0, {}, static_cast<int>(k), slot,
+                                                   std::string(from < text.size()
+                                                                   ? text.substr(from, NameWidth)
+                                                                   : std::string_view())});
+                }
             }
+        });
+    });
+
+    std::vector<NameMatch> matches;
+    matches.reserve(byFile.size());
+    Statement place(db, "SELECT volume, dir, name FROM files WHERE id = ?");
+    for (auto it = byFile.begin(); it != byFile.end();) {
+        place.Bind(1, it->first);
+        if (!place.Step()) throw Error(db.File(), "damaged: names of a file it does not hold");
+        const std::int64_t volume = place.Integer(0);
+        const std::string inside = JoinPath(place.Bytes(1), place.Bytes(2));
+        place.Reset();
+        const auto end = byFile.upper_bound(it->first);
+        for (; it != end; ++it) {
+            it->second.volume = volume;
+            it->second.inside = inside;
+            matches.push_back(std::move(it->second));
         }
     }
+    db.Execute("COMMIT");
     return matches;
 }
 

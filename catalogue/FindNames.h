@@ -18,8 +18,9 @@ struct NameMatch {
     std::string name;         // as the scan gave it, blanks kept
 };
 
-// Every recorded name that matches any of `patterns`, read in one pass over the catalogue
-// (the names of a file are looked at in place, never copied unless they match). Unordered.
+// Every recorded name that matches any of `patterns`, read in one pass over the name chunks
+// (the tables are looked at in place, a name copied only when it matches); the files of
+// the matches are then looked up one by one. Unordered.
 std::vector<NameMatch> FindNames(Database& db, const std::vector<NamePattern>& patterns);
 
 }  // namespace nametables

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "catalogue/NameChunks.h"
 #include "catalogue/VolumeMap.h"
 #include "platform/core/Paths.h"
 
@@ -45,18 +46,29 @@ std::size_t ForgetPath(Database& db, const RecordedVolumes& volumes, const std::
     if (!best) return 0;
 
     WriteTransaction transaction(db);
-    Statement drop(db, "DELETE FROM files WHERE volume = ?1 AND ("
-                       "(dir = ?2 OR (dir > ?3 AND dir < ?4)) OR (dir = ?5 AND name = ?6))");
     const std::string& inside = best->inside;
     const bool root = inside == "/";
-    drop.Bind(1, best->volume)
-        .BindBytes(2, inside)
-        .BindBytes(3, root ? "/" : inside + "/")
-        .BindBytes(4, root ? "0" : inside + "0")
-        .BindBytes(5, DirectoryPart(inside))
-        .BindBytes(6, root ? std::string() : FileNamePart(inside));
+    // At the path itself, or anywhere below it.
+    const char* where = "WHERE volume = ?1 AND ((dir = ?2 OR (dir > ?3 AND dir < ?4)) OR "
+                        "(dir = ?5 AND name = ?6))";
+    Statement chosen(db, std::string("SELECT id, chunk FROM files ") + where);
+    Statement drop(db, std::string("DELETE FROM files ") + where);
+    for (Statement* statement : {&chosen, &drop}) {
+        statement->Bind(1, best->volume)
+            .BindBytes(2, inside)
+            .BindBytes(3, root ? "/" : inside + "/")
+            .BindBytes(4, root ? "0" : inside + "0")
+            .BindBytes(5, DirectoryPart(inside))
+            .BindBytes(6, root ? std::string() : FileNamePart(inside));
+    }
+    ChunkRemovals removals;
+    while (chosen.Step()) {
+        if (!chosen.IsNull(1)) removals[chosen.Integer(1)].insert(chosen.Integer(0));
+    }
+    chosen.Reset();
     drop.Run();
     const auto dropped = static_cast<std::size_t>(db.Changes());
+    ChunkPlacer(db).Write(removals, {});
     Statement emptyVolume(db, "DELETE FROM volumes WHERE id = ? AND NOT EXISTS "
                               "(SELECT 1 FROM files WHERE volume = volumes.id)");
     emptyVolume.Bind(1, best->volume).Run();

@@ -6,6 +6,7 @@
 
 #include "contents/FileContents.h"
 #include "platform/core/Text.h"
+#include "platform/core/Wildcards.h"
 
 namespace nametables {
 
@@ -25,36 +26,6 @@ std::string_view NameAt(std::string_view text, std::size_t j) {
 std::string_view WithoutTrailingBlanks(std::string_view name) {
     while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
     return name;
-}
-
-// `pattern` (folded) against the whole of `name`. A star remembers where it stood; on a
-// mismatch it takes one more byte and matching resumes after it, so the work stays within
-// pattern length times name length.
-bool MatchWhole(std::string_view pattern, std::string_view name) {
-    constexpr std::size_t NoStar = std::string_view::npos;
-    std::size_t p = 0;
-    std::size_t n = 0;
-    std::size_t afterStar = NoStar;
-    std::size_t starName = 0;
-    while (n < name.size()) {
-        if (p < pattern.size()) {
-            if (pattern[p] == '*') {
-                afterStar = ++p;
-                starName = n;
-                continue;
-            }
-            if (pattern[p] == '?' || static_cast<unsigned char>(pattern[p]) == FoldAscii(name[n])) {
-                ++p;
-                ++n;
-                continue;
-            }
-        }
-        if (afterStar == NoStar) return false;
-        p = afterStar;
-        n = ++starName;
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
 }
 
 // Whether `folded` occurs in `text` at `at`, ASCII letters of the text folded.
@@ -81,7 +52,7 @@ NamePattern::NamePattern(std::string_view pattern) {
 }
 
 bool NamePattern::Matches(std::string_view name) const {
-    if (wildcard_) return MatchWhole(folded_, WithoutTrailingBlanks(name));
+    if (wildcard_) return MatchFoldedWildcards(folded_, WithoutTrailingBlanks(name));
     if (folded_.size() > name.size()) return false;
     for (std::size_t at = 0; at + folded_.size() <= name.size(); ++at) {
         if (FoldedAt(folded_, name, at)) return true;
@@ -97,7 +68,7 @@ std::uint32_t NamePattern::MatchingSlots(std::string_view text) const {
     while (candidates != 0) {
         const auto j = static_cast<std::size_t>(__builtin_ctz(candidates));
         candidates &= candidates - 1;
-        if (MatchWhole(folded_, WithoutTrailingBlanks(NameAt(text, j)))) slots |= 1u << j;
+        if (MatchFoldedWildcards(folded_, WithoutTrailingBlanks(NameAt(text, j)))) slots |= 1u << j;
     }
     return slots;
 }

@@ -236,6 +236,7 @@ int Forget(const CatalogueOptions& options) {
         });
         if (dropped == 0) missed(path);
     }
+    FinishWriting(*db);
     return anyMissed ? CatalogueNotFound : CatalogueDone;
 }
 

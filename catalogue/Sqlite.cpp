@@ -54,6 +54,12 @@ Statement& Statement::Bind(int index, std::int64_t value) {
     return *this;
 }
 
+Statement& Statement::BindNull(int index) {
+    const int result = sqlite3_bind_null(statement_, index);
+    if (result != SQLITE_OK) database_.Fail(result);
+    return *this;
+}
+
 Statement& Statement::BindBytes(int index, std::string_view bytes) {
     // An empty blob, not NULL: "" is a path part like any other.
     const int result = sqlite3_bind_blob64(statement_, index, bytes.empty() ? "" : bytes.data(),

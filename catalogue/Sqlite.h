@@ -48,6 +48,7 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     Statement& Bind(int index, std::int64_t value);
+    Statement& BindNull(int index);
     // Bytes, kept as a blob so that they compare as bytes; copied by SQLite.
     Statement& BindBytes(int index, std::string_view bytes);
     // Text, for comparing with SQLite's own text columns (a blob never equals a text).
