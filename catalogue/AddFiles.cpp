@@ -331,4 +331,6 @@ void AddRun::Finish() {
     Flush();
 }
 
+void AddRun::FinishStopped() { Flush(); }
+
 }  // namespace nametables

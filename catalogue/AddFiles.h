@@ -67,6 +67,9 @@ public:
 
     // Writes what is left and drops what vanished from the directories walked recursively.
     void Finish();
+    // Writes what is left after a walk stopped before its end (a user's Cancel): nothing is
+    // dropped, since the directories not walked yet were never seen.
+    void FinishStopped();
 
     const AddCounts& Counts() const noexcept { return counts_; }
 

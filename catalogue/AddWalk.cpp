@@ -1,5 +1,8 @@
 #include "catalogue/AddWalk.h"
 
+#include "catalogue/CatalogueFile.h"
+#include "walk/ScanReader.h"
+
 namespace nametables {
 
 WalkSteps::Choice AddSteps::Found(const FoundFile& file) {
@@ -29,7 +32,24 @@ void AddSteps::DirectoryListed(const ListedDirectory& directory) {
 
 bool AddSteps::FileDone(const FoundFile& file) {
     progress_(file.path);
-    return true;
+    return stop_ == nullptr || !*stop_;
+}
+
+void AddToCatalogue(Database& db, VolumeSystem& volumes, std::vector<Operand> operands,
+                    const WalkOptions& options, const ReportError& report,
+                    const AddProgressReport& progress, const std::atomic<bool>* stop) {
+    AddRun run(db, volumes, options.mask);
+    AddSteps steps(
+        run, report, [&](const std::string& path) { progress(run.Counts(), path); }, stop);
+    OperandList source(std::move(operands));
+    ScanReader reader;
+    Walk(source, options, reader, steps, WhenUnreadable::ReportAndGoOn);
+    if (stop != nullptr && *stop) {
+        run.FinishStopped();
+    } else {
+        run.Finish();
+    }
+    FinishWriting(db);
 }
 
 }  // namespace nametables

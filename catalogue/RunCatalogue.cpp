@@ -16,6 +16,7 @@
 #include "catalogue/Duplicates.h"
 #include "catalogue/FindNames.h"
 #include "catalogue/Forget.h"
+#include "catalogue/PlacedNames.h"
 #include "catalogue/RecordedVolumes.h"
 #include "cli/ListingOutput.h"
 #include "cli/Operands.h"
@@ -23,7 +24,6 @@
 #include "cli/ProgramMessages.h"
 #include "cli/TerminalText.h"
 #include "platform/core/Paths.h"
-#include "walk/ScanReader.h"
 #include "walk/Walk.h"
 
 namespace nametables {
@@ -79,19 +79,14 @@ int Add(const CatalogueOptions& options) {
         progress.Clear();
         ReportProblem(ProgramName, error);
     };
+    WalkOptions walk;
+    walk.mask = options.mask;
+    walk.recursive = options.recursive;
     OnCatalogue([&] {
-        AddRun run(*db, *system, options.mask);
-        AddSteps steps(run, report, [&](const std::string& path) {
-            progress.Show(run.Counts(), DirectoryPart(path));
-        });
-        OperandList source(operands);
-        WalkOptions walk;
-        walk.mask = options.mask;
-        walk.recursive = options.recursive;
-        ScanReader reader;
-        Walk(source, walk, reader, steps, WhenUnreadable::ReportAndGoOn);
-        run.Finish();
-        FinishWriting(*db);
+        AddToCatalogue(*db, *system, operands, walk, report,
+                       [&](const AddCounts& counts, const std::string& path) {
+                           progress.Show(counts, DirectoryPart(path));
+                       });
     });
     progress.Clear();
     return inputsFailed ? CatalogueNotFound : CatalogueDone;
@@ -113,20 +108,8 @@ int Find(const CatalogueOptions& options) {
         const std::unique_ptr<VolumeSystem> system = MakeSystemVolumes();
         VolumeMap mounts(*system);
         const RecordedVolumes volumes = OnCatalogue([&] { return RecordedVolumes(*db, mounts); });
-        std::vector<FoundName> found;
-        found.reserve(matches.size());
-        for (const NameMatch& match : matches) {
-            const RecordedVolume& volume = OnCatalogue([&]() -> const RecordedVolume& {
-                return volumes.Of(match.volume);
-            });
-            found.push_back(FoundName{volume.ShownPath(match.inside), match.system, match.slot,
-                                      match.name, &volume});
-        }
-        std::sort(found.begin(), found.end(), [](const FoundName& a, const FoundName& b) {
-            if (a.path != b.path) return a.path < b.path;
-            if (a.system != b.system) return a.system < b.system;
-            return a.slot < b.slot;
-        });
+        const std::vector<FoundName> found =
+            OnCatalogue([&] { return PlaceMatches(volumes, matches); });
         for (const FoundName& name : found) {
             AppendFoundName(answer.Buffer(), name, style);
             answer.WriteIfFull();

@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "platform/core/Error.h"
+#include "platform/core/FileList.h"
 #include "platform/core/Paths.h"
 #include "window/Unit1.h"
 
@@ -35,6 +37,21 @@ void TForm1::OpenPath(const std::string& path) {
     if (index == flb.ItemIndex()) return;  // shown already
     flb.SetItemIndex(index);
     flbChange();
+}
+
+void TForm1::ShowFoundName(const std::string& path, int system, int slot) {
+    const bool hidden = !FileMask(flb.Mask()).Matches(FileNamePart(path));
+    try {
+        OpenPath(path);
+    } catch (const Error&) {
+        if (hidden) throw Error(path, "hidden by the file list's mask \"" + flb.Mask() + "\"");
+        throw;
+    }
+    const std::array<TListBox*, TablesPerFile> columns{&lb1, &lb2, &lb3, &lb4};
+    if (system >= 0 && static_cast<std::size_t>(system) < columns.size()) {
+        columns[static_cast<std::size_t>(system)]->SetItemIndex(slot - 1);
+    }
+    BringToFront();
 }
 
 }  // namespace nametables

@@ -14,6 +14,7 @@
 #include "settings/SettingsFile.h"
 #include "walk/ListingSinks.h"
 #include "walk/Walk.h"
+#include "window/FindWindow.h"
 
 namespace nametables {
 
@@ -98,12 +99,33 @@ TForm1::TForm1(TForm1Options options)
     // A file gone from the list when it was read again is no longer named; the columns keep
     // its tables.
     flb.OnSelectionGone = [this] { SetCaption(BaseCaption + " "); };
+    // The Find window: from anywhere in the window, and from the browse lists' menus.
+    AddShortcut("Ctrl+F", [this] { FindNameClick(); });
+    const MenuCommand findName{"Find Name...", [this] { FindNameClick(); }};
+    flb.MenuCommands = {findName};
+    dlb.MenuCommands = {findName, {"Add Folder to Catalogue...", [this] { AddFolderClick(); }}};
+    OnClosed = [this] {
+        if (finder_) finder_->MainWindowClosed();
+    };
     for (TListBox* column : {&lb1, &lb2, &lb3, &lb4}) {
         column->ShownRecord = [this] { return ShownRecord(); };
     }
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::FindNameClick() {
+    if (!finder_) {
+        finder_ = std::make_unique<FindWindow>(
+            *this, FindWindowOptions{options_.openCatalogue, options_.findStatePath});
+    }
+    finder_->Show();
+}
+
+void TForm1::AddFolderClick() {
+    FindNameClick();
+    finder_->AddFolder(dlb.Directory(), flb.Mask());
+}
 
 void TForm1::FormCreate() {
     BaseCaption = Caption();

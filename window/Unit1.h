@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/qt/Controls.h"
 #include "platform/qt/FileControls.h"
 #include "platform/qt/Form.h"
+#include "window/NameCatalogue.h"
 #include "window/ShownTables.h"
 #include "window/YieldPacer.h"
 
@@ -22,7 +24,14 @@ inline constexpr const char* ListingName = "LIST.TXT";
 struct TForm1Options {
     // Where the browse panel's place is kept (CONFIG.INI); empty: nowhere.
     std::string settingsPath;
+    // The catalogue the Find window searches, made when that window first opens; none: the
+    // Find window says so.
+    std::function<std::unique_ptr<NameCatalogue>()> openCatalogue;
+    // Where the Find window's size is kept; empty: nowhere.
+    std::string findStatePath;
 };
+
+class FindWindow;
 
 // The main window: the four columns of the selected file's tables on the left, the browse
 // panel on the right, the status label and the export button below.
@@ -54,6 +63,22 @@ public:
     void dlbChange();
     void dcbChange();
     void Button2Click();
+    // Ctrl+F and "Find Name...": opens the Find window, or brings it to the front.
+    void FindNameClick();
+    // "Add Folder to Catalogue...": adds the directory shown and everything below it, the
+    // files the mask selects, in the Find window.
+    void AddFolderClick();
+
+    // Shows the file at `path` as OpenPath does, selects slot `slot` (1 to 32) of table
+    // `system` (0 to 3) in its column and brings the window to the front. A file the mask
+    // hides raises Error saying so; the mask stays.
+    void ShowFoundName(const std::string& path, int system, int slot);
+
+    // An export's walk is running.
+    bool Exporting() const noexcept { return exporting_; }
+
+    // The Find window, once opened.
+    FindWindow* Finder() const noexcept { return finder_.get(); }
 
     // Opens a file or folder as the user would pick it: its drive, its directory, then the
     // file. A file the list does not show leaves nothing selected and raises Error; so
@@ -97,6 +122,7 @@ private:
     std::size_t nextTablesSlot_ = 0;
     bool exporting_ = false;  // an export's walk is running
     YieldPacer exportPacer_;
+    std::unique_ptr<FindWindow> finder_;  // made when first opened
 };
 
 }  // namespace nametables

@@ -12,6 +12,8 @@
 #include "platform/core/Version.h"
 #include "platform/qt/Application.h"
 #include "settings/SettingsFile.h"
+#include "settings/WindowState.h"
+#include "window/FileCatalogue.h"
 #include "window/CommandLine.h"
 #include "window/Unit1.h"
 
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
         application.Initialize();
         TForm1Options options;
         options.settingsPath = SettingsPath(CurrentSettingsPlaceInputs());
+        options.openCatalogue = OpenUsersCatalogue;
+        options.findStatePath = CurrentFindWindowStatePath();
         TForm1* form = application.CreateForm<TForm1>(options);
         // Opened as the user would pick it, after CONFIG.INI has placed the window.
         if (line.path) application.Dispatch([&] { form->OpenPath(*line.path); });

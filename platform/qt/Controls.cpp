@@ -194,6 +194,28 @@ TListBox::~TListBox() = default;
 
 void TListBox::Show() {
     if (model_->Shared() != items_.Shared()) model_->Assign(items_.Shared());
+    if (!selectionSet_) return;
+    selectionSet_ = false;
+    auto* view = static_cast<ListView*>(Widget());
+    if (wantedIndex_ < 0 || wantedIndex_ >= model_->rowCount()) {
+        view->selectionModel()->clear();
+        return;
+    }
+    const QModelIndex index = model_->index(wantedIndex_);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    view->scrollTo(index);
+}
+
+int TListBox::ItemIndex() const {
+    if (selectionSet_) return wantedIndex_ < items_.Count() ? wantedIndex_ : -1;
+    const QModelIndexList rows = static_cast<ListView*>(Widget())->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void TListBox::SetItemIndex(int index) {
+    wantedIndex_ = index;
+    selectionSet_ = true;
+    Changed();
 }
 
 void TListBox::SetItemHeight(int height) { model_->SetItemHeight(height); }

@@ -32,6 +32,12 @@ struct TFont {
     TColor color = TColor::WindowText;
 };
 
+// Something a list's context menu does besides copying ("Find Name...").
+struct MenuCommand {
+    std::string label;
+    std::function<void()> onClick;  // runs as a handler
+};
+
 // A child control of a form. The control owns its widget.
 //
 // What a control shows (a caption, entries, a selection) is its own state, current as soon
@@ -154,6 +160,11 @@ public:
     const TStrings& Items() const noexcept { return items_; }
     void SetItemHeight(int height);
 
+    // The selected entry, -1 for none. Selecting runs no handler; entries assigned anew
+    // leave nothing selected.
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+
     std::function<std::vector<std::string>()> ShownRecord;
 
 private:
@@ -161,6 +172,8 @@ private:
 
     ByteListModel* model_;  // owned by the widget
     TStrings items_;
+    int wantedIndex_ = -1;  // set by SetItemIndex, until shown
+    bool selectionSet_ = false;
 };
 
 }  // namespace nametables

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/Controls.h"
+
 class QAbstractItemView;
 
 namespace nametables {
@@ -20,13 +22,15 @@ struct CopyChoice {
 };
 
 // Gives a list view Ctrl+C, which copies the first choice, and a context menu of all the
-// choices. The choices are asked for when the key or the menu comes, for a row: the one
-// under the pointer that opened the menu, else the selected one (-1: none).
+// choices, then the commands. The choices are asked for when the key or the menu comes, for
+// a row: the one under the pointer that opened the menu, else the selected one (-1: none).
+// A list without choices keeps the view's own Ctrl+C.
 class CopyMenu : public QObject {
 public:
     using Choices = std::function<std::vector<CopyChoice>(int row)>;
 
-    CopyMenu(QAbstractItemView& view, Choices choices);
+    CopyMenu(QAbstractItemView& view, Choices choices,
+             const std::vector<MenuCommand>* commands = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,6 +41,7 @@ private:
 
     QAbstractItemView& view_;
     Choices choices_;
+    const std::vector<MenuCommand>* commands_;  // the list's own; may be null
 };
 
 }  // namespace nametables

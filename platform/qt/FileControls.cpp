@@ -148,6 +148,7 @@ TDirectoryListBox::TDirectoryListBox(TForm& owner, const std::string& name, cons
     QObject::connect(view, &QAbstractItemView::doubleClicked, view,
                      [this](const QModelIndex& index) { Open(index.row()); });
     model_->SetItemHeight(16);
+    new CopyMenu(*view, nullptr, &MenuCommands);
     Fill();
 }
 
@@ -269,14 +270,17 @@ TFileListBox::TFileListBox(TForm& owner, const std::string& name, const TBounds&
     view->setModel(model_);
     watch_->Watch(directory_);
     items_.Assign(ListFiles(directory_, mask_));
-    new CopyMenu(*view, [this](int row) {
-        std::optional<QString> entry, path;
-        if (row >= 0 && row < items_.Count()) {
-            entry = ClipboardText(items_[row]);
-            path = ClipboardText(JoinPath(directory_, items_[row]));
-        }
-        return std::vector<CopyChoice>{{"Copy Name", entry}, {"Copy Path", path}};
-    });
+    new CopyMenu(
+        *view,
+        [this](int row) {
+            std::optional<QString> entry, path;
+            if (row >= 0 && row < items_.Count()) {
+                entry = ClipboardText(items_[row]);
+                path = ClipboardText(JoinPath(directory_, items_[row]));
+            }
+            return std::vector<CopyChoice>{{"Copy Name", entry}, {"Copy Path", path}};
+        },
+        &MenuCommands);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this, view] {
                          if (selecting_) return;

@@ -67,6 +67,8 @@ public:
     void SetItemHeight(int height);
 
     std::function<void()> OnChange;
+    // What its context menu offers.
+    std::vector<MenuCommand> MenuCommands;
 
     // Follows its directory: re-read when its subdirectories change and on F5, keeping its
     // lines as they are when none changed. When the directory itself has gone, only the path
@@ -119,6 +121,8 @@ public:
     void SetItemHeight(int height);
 
     std::function<void()> OnChange;
+    // What its context menu offers after the copies.
+    std::vector<MenuCommand> MenuCommands;
 
     // Re-read when files are created, removed or renamed in the directory, and on F5: the
     // selected file stays selected while it is listed; when it is gone, nothing is, and

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QShortcut>
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
@@ -149,6 +150,18 @@ bool TForm::Visible() const { return widget_->isVisible(); }
 
 void TForm::Close() { widget_->close(); }
 
+void TForm::BringToFront() {
+    widget_->show();
+    widget_->raise();
+    widget_->activateWindow();
+}
+
+void TForm::AddShortcut(const std::string& keys, std::function<void()> handler) {
+    auto* shortcut = new QShortcut(QKeySequence(QString::fromStdString(keys)), widget_.get());
+    QObject::connect(shortcut, &QShortcut::activated, widget_.get(),
+                     [handler = std::move(handler)] { Application().Dispatch(handler); });
+}
+
 void TForm::Unregister(TControl& control) {
     if (focusBeforeDisable_ == &control) focusBeforeDisable_ = nullptr;
     controls_.erase(std::remove(controls_.begin(), controls_.end(), &control), controls_.end());
@@ -187,6 +200,7 @@ bool TForm::CloseEventAllowed() {
     Application().Dispatch([this] {
         if (OnClose) OnClose();
     });
+    if (OnClosed) OnClosed();
     return true;
 }
 

@@ -52,6 +52,13 @@ public:
 
     bool Visible() const;
     void Close();
+    // Shows the window above the others and gives it the focus (the desktop may only mark
+    // it as wanting attention).
+    void BringToFront();
+
+    // Runs `handler` as a handler when the keys (as "Ctrl+F") are pressed in the window,
+    // wherever its focus is.
+    void AddShortcut(const std::string& keys, std::function<void()> handler);
     bool CloseRequested() const noexcept { return closeRequested_; }
     // Escape was pressed while the running handler worked (an export stops after the
     // current file). Cleared when the next outermost handler starts.
@@ -59,6 +66,9 @@ public:
 
     std::function<void()> OnCreate;
     std::function<void()> OnClose;
+    // Runs once the window has closed (after OnClose), not as a handler: what belongs to
+    // the window, such as another window it opened, goes with it.
+    std::function<void()> OnClosed;
     // A file or folder dropped on the window (its path as bytes); runs as a handler.
     std::function<void(const std::string& path)> OnDropPath;
 

@@ -40,14 +40,24 @@ bool InputHold::IsUserInput(const QEvent& event) {
     }
 }
 
+namespace {
+
+constexpr const char* OwnInputProperty = "nametablesOwnInput";
+
+}  // namespace
+
+void InputHold::SetOwnsItsInput(QWidget& window) { window.setProperty(OwnInputProperty, true); }
+
 bool InputHold::eventFilter(QObject* receiver, QEvent* event) {
     // Input is held where it reaches a widget, after the window has routed it there: each
     // held event then carries its place in that widget and acts there when it is delivered,
     // whatever the mouse did in between.
-    if (!receiver->isWidgetType()) return false;
-    if (InModalWindow(*static_cast<QWidget*>(receiver))) return false;
+    if (!receiver->isWidgetType() || !IsUserInput(*event)) return false;
+    const QWidget& widget = *static_cast<QWidget*>(receiver);
+    if (widget.window()->property(OwnInputProperty).toBool()) return false;
+    if (InModalWindow(widget)) return false;
     if (ImmediateKey(receiver, *event)) return true;
-    if (!holding_ || !IsUserInput(*event)) return false;
+    if (!holding_) return false;
     held_.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
     return true;  // not delivered now
 }

@@ -45,6 +45,9 @@ public:
 
     // Whether the widget belongs to the modal window now open, or to a popup of it.
     static bool InModalWindow(const QWidget& widget);
+    // Marks a top-level window whose input is its own: never held, and its Escape is its
+    // own too (the Find window works beside a running export).
+    static void SetOwnsItsInput(QWidget& window);
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,20 @@ public:
     ByteBuilder& FullTable(std::string_view namePrefix) {
         Delimiter();
         for (int j = 1; j <= 32; ++j) Text(Name(namePrefix, j));
+        return Marker();
+    }
+    // A delimiter, the given names (each padded with blanks to eight bytes), blank names up
+    // to 32, and the marker.
+    ByteBuilder& WordTable(std::initializer_list<const char*> words) {
+        Delimiter();
+        int count = 0;
+        for (const char* word : words) {
+            std::string name(word);
+            name.resize(8, ' ');
+            Text(name);
+            ++count;
+        }
+        for (; count < 32; ++count) Text("        ");
         return Marker();
     }
     // Pads with filler up to `offset` (the builder must not be past it).

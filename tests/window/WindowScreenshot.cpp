@@ -11,30 +11,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "ScreenshotSupport.h"
 #include "TableBytes.h"
 #include "TempDir.h"
 #include "platform/qt/Application.h"
 #include "window/Unit1.h"
-
-namespace {
-
-using nametables::testing::ByteBuilder;
-
-// A table of 32 names from a list of words.
-void AddTable(ByteBuilder& bytes, std::initializer_list<const char*> words) {
-    bytes.Delimiter();
-    int count = 0;
-    for (const char* word : words) {
-        std::string name(word);
-        name.resize(8, ' ');
-        bytes.Text(name);
-        ++count;
-    }
-    for (; count < 32; ++count) bytes.Text("        ");
-    bytes.Marker().Filler(7);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const bool controlBytes = argc == 3 && std::string(argv[2]) == "--control-bytes";
@@ -43,35 +24,29 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string output = argv[1];
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    nametables::testing::ChooseOffscreenUnlessSet();
     nametables::TApplication application(argc, argv);
-    application.Initialize();
-    application.SetErrorReport([](const std::string& message) {
-        std::fprintf(stderr, "error: %s\n", message.c_str());
-        std::exit(1);
-    });
-    application.SetVolumeFactory(
-        [] { return std::make_unique<nametables::FixedVolumes>(std::vector<std::string>{"/"}); });
+    nametables::testing::PrepareScreenshot(application);
 
     nametables::testing::TempDir home;
     const std::string dir = home.MakeDir("tables");
-    ByteBuilder bytes;
+    nametables::testing::ByteBuilder bytes;
     bytes.Filler(32);
-    AddTable(bytes, {"PIANO",   "E.PIANO", "HARPSI", "CLAVI",    "VIBES", "MARIMBA",  "ORGAN 1",
+    bytes.WordTable({"PIANO",   "E.PIANO", "HARPSI", "CLAVI",    "VIBES", "MARIMBA",  "ORGAN 1",
                      "ORGAN 2", "STRINGS", "BRASS",  "FLUTE",    "OBOE",  "CLARINET", "SAX",
                      "TRUMPET", "HORN",    "GUITAR", "E.GUITAR", "BASS",  "SYN BASS", "SYNLEAD",
                      "PAD",     "CHOIR",   "BELL",   "HARP",     "KOTO",  "SITAR",    "DRUMS",
-                     "PERC",    "FX 1",    "FX 2",   "INIT"});
-    AddTable(bytes, {"WARM PAD", "GLASS", "SWEEP", "RAIN", "WIND", "COMET", "AURORA", "DRIFT",
-                     "ECHOES", "MIST"});
-    AddTable(bytes, {"KICK", "SNARE", "HAT", "OPENHAT", "TOM 1", "TOM 2", "CRASH", "RIDE", "CLAP",
-                     "RIM", "COWBELL", "SHAKER"});
-    AddTable(bytes, {"USER 01", "USER 02", "USER 03", "USER 04"});
+                     "PERC",    "FX 1",    "FX 2",   "INIT"}).Filler(7);
+    bytes.WordTable({"WARM PAD", "GLASS", "SWEEP", "RAIN", "WIND", "COMET", "AURORA", "DRIFT",
+                     "ECHOES", "MIST"}).Filler(7);
+    bytes.WordTable({"KICK", "SNARE", "HAT", "OPENHAT", "TOM 1", "TOM 2", "CRASH", "RIDE", "CLAP",
+                     "RIM", "COWBELL", "SHAKER"}).Filler(7);
+    bytes.WordTable({"USER 01", "USER 02", "USER 03", "USER 04"}).Filler(7);
     if (controlBytes) {
-        ByteBuilder odd;
+        nametables::testing::ByteBuilder odd;
         odd.Filler(32);
-        AddTable(odd, {"BELL\x07", "\x1b[2J", "TAB\tTAB", "NUL\x7f", "\x02\x03\x04\x05\x06",
-                       "CR\rLF\n", "PLAIN"});
+        odd.WordTable({"BELL\x07", "\x1b[2J", "TAB\tTAB", "NUL\x7f", "\x02\x03\x04\x05\x06",
+                       "CR\rLF\n", "PLAIN"}).Filler(7);
         home.Write("tables/0\x1b odd\t.img", odd.Data());
     }
     home.Write("tables/bank01.img", bytes.Data());
