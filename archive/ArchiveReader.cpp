@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <locale.h>
 
+#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -63,6 +64,14 @@ private:
 std::string ReasonOf(struct archive* reader) {
     const char* text = archive_error_string(reader);
     return text && *text ? std::string(text) : std::string("damaged archive");
+}
+
+// libarchive's own error for no format bidding: its number is not in the public header
+// (ARCHIVE_ERRNO_FILE_FORMAT, EILSEQ where EFTYPE is missing), its text is fixed.
+bool Unrecognised(struct archive* reader) {
+    const char* text = archive_error_string(reader);
+    return archive_errno(reader) == EILSEQ && text &&
+           std::string_view(text) == "Unrecognized archive format";
 }
 
 std::optional<Compression> CompressionOf(struct archive* reader) {
@@ -216,15 +225,22 @@ std::optional<FileContents> ArchiveReader::Read(int descriptor, off_t size,
     const ReaderHandle reader = NewReader();
     source_.Attach(reader.get(), descriptor, size);
 
-    const int opened = archive_read_open1(reader.get());
+    // Opening recognises the compression and the format. It fails as "unrecognized" on no
+    // archive, otherwise on a compressed stream that cannot be decompressed (libarchive then
+    // no longer says which compression it was) or on a failed read.
+    if (archive_read_open1(reader.get()) != ARCHIVE_OK) {
+        if (Unrecognised(reader.get())) {
+            return ScanBytes(source_.Head(path));
+        }
+        throw Error(path, ReasonOf(reader.get()));
+    }
     struct archive_entry* entry = nullptr;
-    const int status = opened == ARCHIVE_OK ? archive_read_next_header(reader.get(), &entry)
-                                            : ARCHIVE_FATAL;
-    const bool compressed = CompressionOf(reader.get()).has_value();
+    const int status = archive_read_next_header(reader.get(), &entry);
+    const int format = FormatOf(reader.get());
     // No archive: nothing recognised, nothing but raw bytes, or an archive without a single
     // entry (a data file that starts with 512 zero bytes reads as an empty tar).
-    const bool recognised = compressed || (opened == ARCHIVE_OK && FormatOf(reader.get()) != 0 &&
-                                           FormatOf(reader.get()) != ARCHIVE_FORMAT_RAW);
+    const bool recognised = CompressionOf(reader.get()).has_value() ||
+                            (format != 0 && format != ARCHIVE_FORMAT_RAW);
     if (!recognised || status == ARCHIVE_EOF) return ScanBytes(source_.Head(path));
 
     MemberWalk walk(reader.get(), path, mask_, skipBudget_, window_, sink);
