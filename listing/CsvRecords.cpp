@@ -28,14 +28,8 @@ void PutField(std::string& out, std::string_view field) {
     out += '"';
 }
 
-}  // namespace
-
-void WriteCsvRecord(std::string& out, std::string_view path, const ListingColumns& columns) {
-    // The path starts every row of the file: quote it once.
-    std::string start;
-    PutField(start, path);
-    start += ',';
-
+// The rows of one file, each starting with `start` (its quoted fields and their commas).
+void WriteRows(std::string& out, std::string_view start, const ListingColumns& columns) {
     bool anyTable = false;
     for (std::size_t system = 0; system < columns.size(); ++system) {
         const auto& entries = columns[system];
@@ -57,6 +51,26 @@ void WriteCsvRecord(std::string& out, std::string_view path, const ListingColumn
         out += ",,";
         out += LineEnd;
     }
+}
+
+}  // namespace
+
+void WriteCsvRecord(std::string& out, std::string_view path, const ListingColumns& columns) {
+    // The path starts every row of the file: quote it once.
+    std::string start;
+    PutField(start, path);
+    start += ',';
+    WriteRows(out, start, columns);
+}
+
+void WriteCsvMemberRecord(std::string& out, std::string_view path, std::string_view member,
+                          const ListingColumns& columns) {
+    std::string start;
+    PutField(start, path);
+    start += ',';
+    PutField(start, member);
+    start += ',';
+    WriteRows(out, start, columns);
 }
 
 }  // namespace nametables
