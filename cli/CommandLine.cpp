@@ -19,6 +19,7 @@ enum class Option {
     Files0From,
     FullPath,
     ShowControlChars,
+    Archives,
     Help,
     Version,
 };
@@ -29,7 +30,7 @@ struct LongOption {
     bool takesValue;
 };
 
-constexpr std::array<LongOption, 9> LongOptions{{
+constexpr std::array<LongOption, 10> LongOptions{{
     {"mask", Option::Mask, true},
     {"output", Option::Output, true},
     {"recursive", Option::Recursive, false},
@@ -37,6 +38,7 @@ constexpr std::array<LongOption, 9> LongOptions{{
     {"files0-from", Option::Files0From, true},
     {"full-path", Option::FullPath, false},
     {"show-control-chars", Option::ShowControlChars, false},
+    {"archives", Option::Archives, false},
     {"help", Option::Help, false},
     {"version", Option::Version, false},
 }};
@@ -110,6 +112,9 @@ void Apply(ListerOptions& options, Option option, std::string_view value) {
             break;
         case Option::ShowControlChars:
             options.showControlChars = true;
+            break;
+        case Option::Archives:
+            options.archives = true;
             break;
         case Option::Help:
             options.help = true;
@@ -203,6 +208,8 @@ std::string HelpText() {
            "                        per file)\n"
            "      --full-path       name each text record by its path, not by the last\n"
            "                        part of it (always so with -r)\n"
+           "      --archives        list the data files inside zip, tar, cpio, 7z, iso and\n"
+           "                        lzh archives and compressed files, one level deep\n"
            "      --files0-from=F   read the paths from F ('-': standard input), each\n"
            "                        ended by a NUL byte, as 'find -print0' writes them\n"
            "  -o, --output=FILE     write the listing to FILE, replacing it only once the\n"

@@ -17,6 +17,8 @@ struct RecordStyle {
     // (and each UTF-8 C1 control of a path), in every format; the records' own line ends
     // stay. Everything else is written byte for byte.
     bool terminal = false;
+    // --archives: CSV has a member column, empty for a file read as itself.
+    bool archives = false;
 };
 
 // Appends what comes before the first record: CSV's header line; nothing otherwise.
@@ -27,6 +29,16 @@ void AppendListingStart(std::string& out, const RecordStyle& style);
 // path or, with fullPath, the path), CSV rows or a JSON Lines object.
 void AppendFileRecord(std::string& out, std::string_view path, const FileContents& contents,
                       const RecordStyle& style);
+
+// Appends the record of `member`, a data file inside the archive at `path`: captioned
+// "Content of  ARCHIVE :: MEMBER" in text, with a member field in CSV and JSON Lines.
+void AppendMemberRecord(std::string& out, std::string_view path, std::string_view member,
+                        const FileContents& contents, const RecordStyle& style);
+
+// Appends what the format writes for a member that could not be read: a JSON Lines object
+// with the member and the reason; nothing in text and CSV.
+void AppendMemberFailure(std::string& out, std::string_view path, std::string_view member,
+                         std::string_view reason, const RecordStyle& style);
 
 // Appends what the format writes for a file that could not be scanned: a JSON Lines object
 // with the reason; nothing in text and CSV, whose records hold only files that were read.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/ArchiveInput.h"
 #include "cli/ListInputs.h"
 #include "cli/ListerRecords.h"
 #include "cli/ListingOutput.h"
@@ -87,7 +88,9 @@ int RunLister(const ListerOptions& options) {
 
         ListingOutput out(std::move(target));
         const RecordStyle style{options.format, options.fullPath || options.recursive,
-                                out.IsTerminal() && !options.showControlChars};
+                                out.IsTerminal() && !options.showControlChars, options.archives};
+        std::optional<ArchiveReader> archives;
+        if (options.archives) archives.emplace(options.mask);
         AppendListingStart(out.Buffer(), style);
         ReadAhead readAhead(PathsOf(files), ScanWindow);
         for (std::size_t i = 0; i < files.size(); ++i) {
@@ -97,12 +100,18 @@ int RunLister(const ListerOptions& options) {
                 continue;
             }
             const auto start = std::chrono::steady_clock::now();
-            const std::optional<FileContents> contents = ScanInput(file, [&](const Error& error) {
-                report(error);
-                AppendFileFailure(out.Buffer(), file.path, error, style);
-            });
-            readAhead.Reached(i, std::chrono::steady_clock::now() - start);
-            if (contents) AppendFileRecord(out.Buffer(), file.path, *contents, style);
+            if (archives) {
+                ListWithArchives(file, *archives, out.Buffer(), style, report);
+                readAhead.Reached(i, std::chrono::steady_clock::now() - start);
+            } else {
+                const std::optional<FileContents> contents =
+                    ScanInput(file, [&](const Error& error) {
+                        report(error);
+                        AppendFileFailure(out.Buffer(), file.path, error, style);
+                    });
+                readAhead.Reached(i, std::chrono::steady_clock::now() - start);
+                if (contents) AppendFileRecord(out.Buffer(), file.path, *contents, style);
+            }
             out.WriteIfFull();
         }
         out.Finish();
