@@ -147,9 +147,10 @@ private:
     // Reads one entry. False when the archive cannot go on after it.
     bool Entry(struct archive_entry* entry, const std::string& name) {
         std::uint64_t consumed = 0;
-        // A hard link's data is its target's, listed under the target's name.
-        const bool regular =
-            archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
+        // A hard link's data is its target's, listed under the target's name; an entry
+        // without a name is no file a record could name.
+        const bool regular = archive_entry_filetype(entry) == AE_IFREG &&
+                             archive_entry_hardlink(entry) == nullptr && !name.empty();
         if (regular && Matches(name)) {
             if (archive_entry_is_data_encrypted(entry)) {
                 sink_.MemberFailure(name, "encrypted");

@@ -1,45 +1,11 @@
 #include "cli/ListerRecords.h"
 
 #include "cli/TerminalText.h"
-#include "listing/CsvRecords.h"
-#include "listing/FileRecord.h"
-#include "listing/JsonLinesRecords.h"
-#include "listing/WriteListing.h"
+#include "walk/ListingSinks.h"
 
 namespace nametables {
 
 namespace {
-
-// `member` is null for a file read as itself.
-void AppendRecord(std::string& out, std::string_view path, const std::string_view* member,
-                  const FileContents& contents, const RecordStyle& style) {
-    const CaptionName caption = style.fullPath ? CaptionName::WholePath : CaptionName::FileNamePart;
-    switch (style.format) {
-        case OutputFormat::Text:
-            if (member) {
-                WriteListing(out, MemberCaption(path, *member, caption),
-                             TableColumns(contents).Columns());
-            } else {
-                WriteFileRecord(out, path, contents, caption);
-            }
-            break;
-        case OutputFormat::Csv:
-            if (style.archives) {
-                WriteCsvMemberRecord(out, path, member ? *member : std::string_view(),
-                                     TableColumns(contents).Columns());
-            } else {
-                WriteCsvRecord(out, path, TableColumns(contents).Columns());
-            }
-            break;
-        case OutputFormat::JsonLines:
-            if (member) {
-                WriteJsonLinesMemberRecord(out, path, *member, TableColumns(contents).Columns());
-            } else {
-                WriteJsonLinesRecord(out, path, TableColumns(contents).Columns());
-            }
-            break;
-    }
-}
 
 // The file's tables with each control byte of a name as "?".
 FileContents TerminalContents(const FileContents& contents) {
@@ -50,50 +16,51 @@ FileContents TerminalContents(const FileContents& contents) {
     return shown;
 }
 
+// Hands the records on with each control byte of a path or a name as "?", for a terminal.
+class TerminalSink : public RecordSink {
+public:
+    explicit TerminalSink(std::unique_ptr<RecordSink> sink) : sink_(std::move(sink)) {}
+
+    void Begin() override { sink_->Begin(); }
+    void Record(const WalkRecord& record) override {
+        const std::string path = PathControlsAsQuestionMarks(record.path);
+        const std::string member = PathControlsAsQuestionMarks(record.member);
+        const FileContents contents = TerminalContents(record.contents);
+        sink_->Record(WalkRecord{path, member, record.status, contents});
+    }
+    void Failure(std::string_view path, const Error& error) override {
+        sink_->Failure(PathControlsAsQuestionMarks(path), error);
+    }
+    void MemberFailure(std::string_view path, std::string_view member,
+                       const Error& error) override {
+        sink_->MemberFailure(PathControlsAsQuestionMarks(path),
+                             PathControlsAsQuestionMarks(member), error);
+    }
+    void End() override { sink_->End(); }
+
+private:
+    std::unique_ptr<RecordSink> sink_;
+};
+
+std::unique_ptr<RecordSink> FormatSink(std::string& out, const RecordStyle& style) {
+    switch (style.format) {
+        case OutputFormat::Csv:
+            return std::make_unique<CsvSink>(out, style.archives);
+        case OutputFormat::JsonLines:
+            return std::make_unique<JsonLinesSink>(out);
+        case OutputFormat::Text:
+            break;
+    }
+    return std::make_unique<TextSink>(
+        out, style.fullPath ? CaptionName::WholePath : CaptionName::FileNamePart);
+}
+
 }  // namespace
 
-void AppendListingStart(std::string& out, const RecordStyle& style) {
-    if (style.format == OutputFormat::Csv) out += style.archives ? CsvHeaderWithMembers : CsvHeader;
-}
-
-void AppendFileRecord(std::string& out, std::string_view path, const FileContents& contents,
-                      const RecordStyle& style) {
-    if (!style.terminal) {
-        AppendRecord(out, path, nullptr, contents, style);
-        return;
-    }
-    AppendRecord(out, PathControlsAsQuestionMarks(path), nullptr, TerminalContents(contents),
-                 style);
-}
-
-void AppendMemberRecord(std::string& out, std::string_view path, std::string_view member,
-                        const FileContents& contents, const RecordStyle& style) {
-    if (!style.terminal) {
-        AppendRecord(out, path, &member, contents, style);
-        return;
-    }
-    const std::string shownMember = PathControlsAsQuestionMarks(member);
-    const std::string_view shown = shownMember;
-    AppendRecord(out, PathControlsAsQuestionMarks(path), &shown, TerminalContents(contents), style);
-}
-
-void AppendMemberFailure(std::string& out, std::string_view path, std::string_view member,
-                         std::string_view reason, const RecordStyle& style) {
-    if (style.format != OutputFormat::JsonLines) return;
-    if (!style.terminal) {
-        WriteJsonLinesMemberFailure(out, path, member, reason);
-        return;
-    }
-    WriteJsonLinesMemberFailure(out, PathControlsAsQuestionMarks(path),
-                                PathControlsAsQuestionMarks(member), reason);
-}
-
-void AppendFileFailure(std::string& out, std::string_view path, const Error& error,
-                       const RecordStyle& style) {
-    if (style.format != OutputFormat::JsonLines) return;
-    WriteJsonLinesFailure(out,
-                          style.terminal ? PathControlsAsQuestionMarks(path) : std::string(path),
-                          error.Reason());
+std::unique_ptr<RecordSink> ListerSink(std::string& out, const RecordStyle& style) {
+    std::unique_ptr<RecordSink> sink = FormatSink(out, style);
+    if (style.terminal) sink = std::make_unique<TerminalSink>(std::move(sink));
+    return sink;
 }
 
 }  // namespace nametables

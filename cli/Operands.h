@@ -1,23 +1,12 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "walk/Operand.h"
 
 namespace nametables {
-
-// A path the run is asked to list, from the command line or from --files0-from.
-struct Operand {
-    std::string path;
-    // The current directory when no path is given: read as ".", while the paths below it
-    // are written without a leading "./".
-    bool implicitCurrentDirectory = false;
-    // A name that cannot be a path (empty, or holding a NUL byte): reported in its turn,
-    // nothing listed for it.
-    std::optional<Error> refusal;
-};
 
 // The operands of the command line's paths, in order; no path gives the current directory.
 std::vector<Operand> OperandsOf(const std::vector<std::string>& paths);

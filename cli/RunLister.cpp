@@ -3,19 +3,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <memory>
 #include <optional>
 #include <string_view>
 
-#include "cli/ArchiveInput.h"
-#include "cli/ListInputs.h"
 #include "cli/ListerRecords.h"
 #include "cli/ListingOutput.h"
 #include "cli/Operands.h"
 #include "cli/OutputTarget.h"
 #include "cli/TerminalText.h"
-#include "contents/ScanContents.h"
-#include "platform/core/ReadAhead.h"
+#include "archive/ArchiveFileReader.h"
+#include "walk/ScanReader.h"
 
 namespace nametables {
 
@@ -23,13 +21,22 @@ namespace {
 
 constexpr std::string_view ProgramName = "nametables-list";
 
-// The files the walk will scan, in its order, for reading ahead.
-std::vector<std::string> PathsOf(const std::vector<ListedFile>& files) {
-    std::vector<std::string> paths;
-    paths.reserve(files.size());
-    for (const ListedFile& file : files) paths.push_back(file.problem ? std::string() : file.path);
-    return paths;
-}
+// The lister's steps: records and failures go to the sink, problems to standard error,
+// and the output is written a block at a time.
+class ListerSteps : public SinkSteps {
+public:
+    ListerSteps(RecordSink& sink, ReportError report, ReportMemberError reportMember,
+                ListingOutput& out)
+        : SinkSteps(sink, std::move(report), std::move(reportMember)), out_(out) {}
+
+    bool FileDone(const FoundFile&) override {
+        out_.WriteIfFull();
+        return true;
+    }
+
+private:
+    ListingOutput& out_;
+};
 
 // One write per message, so lines from parallel runs sharing a terminal do not mix.
 void WriteToStandardError(std::string_view text) {
@@ -77,43 +84,34 @@ int RunLister(const ListerOptions& options) {
         inputsFailed = true;
         ReportProblem(error);
     };
+    // "nametables-list: 'ARCHIVE': 'MEMBER': reason"
+    const ReportMemberError reportMember = [&inputsFailed](const Error& error,
+                                                           std::string_view member) {
+        inputsFailed = true;
+        ReportLine(QuoteName(error.Path()) + ": " + QuoteName(member) + ": " + error.Reason());
+    };
 
     try {
-        const std::vector<Operand> operands =
+        std::vector<Operand> operands =
             options.files0From ? ReadFiles0From(*options.files0From) : OperandsOf(options.paths);
         if (options.output) RefuseOutputAmongOperands(*options.output, operands);
         OutputTarget target = ResolveOutput(options.output);
-        const std::vector<ListedFile> files =
-            ListInputs(operands, WalkOptions{options.mask, options.recursive});
-
         ListingOutput out(std::move(target));
         const RecordStyle style{options.format, options.fullPath || options.recursive,
                                 out.IsTerminal() && !options.showControlChars, options.archives};
-        std::optional<ArchiveReader> archives;
+        const std::unique_ptr<RecordSink> sink = ListerSink(out.Buffer(), style);
+        sink->Begin();
+        OperandList source(std::move(operands));
+        WalkOptions walk;
+        walk.mask = options.mask;
+        walk.recursive = options.recursive;
+        ScanReader scan;
+        std::optional<ArchiveFileReader> archives;
         if (options.archives) archives.emplace(options.mask);
-        AppendListingStart(out.Buffer(), style);
-        ReadAhead readAhead(PathsOf(files), ScanWindow);
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const ListedFile& file = files[i];
-            if (file.problem) {
-                report(*file.problem);
-                continue;
-            }
-            const auto start = std::chrono::steady_clock::now();
-            if (archives) {
-                ListWithArchives(file, *archives, out.Buffer(), style, report);
-                readAhead.Reached(i, std::chrono::steady_clock::now() - start);
-            } else {
-                const std::optional<FileContents> contents =
-                    ScanInput(file, [&](const Error& error) {
-                        report(error);
-                        AppendFileFailure(out.Buffer(), file.path, error, style);
-                    });
-                readAhead.Reached(i, std::chrono::steady_clock::now() - start);
-                if (contents) AppendFileRecord(out.Buffer(), file.path, *contents, style);
-            }
-            out.WriteIfFull();
-        }
+        FileReader& reader = archives ? static_cast<FileReader&>(*archives) : scan;
+        ListerSteps steps(*sink, report, reportMember, out);
+        Walk(source, walk, reader, steps, WhenUnreadable::ReportAndGoOn);
+        sink->End();
         out.Finish();
     } catch (const OutputError& error) {
         // A reader that went away wants no more and no complaint (when SIGPIPE is
