@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "archive/FormatSignatures.h"
 #include "archive/MemberNames.h"
 #include "platform/core/Error.h"
 
@@ -222,9 +223,13 @@ ArchiveReader::ArchiveReader(std::string_view mask, std::uint64_t skipBudget)
 
 std::optional<FileContents> ArchiveReader::Read(int descriptor, off_t size,
                                                 const std::string& path, MemberSink& sink) {
+    source_.Reset(descriptor, size);
+    const std::span<const std::uint8_t> head = source_.Head(path);
+    if (!MayBeArchive(head, descriptor, size)) return ScanBytes(head);
+
     const Utf8Names utf8;
     const ReaderHandle reader = NewReader();
-    source_.Attach(reader.get(), descriptor, size);
+    source_.Connect(reader.get());
 
     // Opening recognises the compression and the format. It fails as "unrecognized" on no
     // archive, otherwise on a compressed stream that cannot be decompressed (libarchive then

@@ -21,11 +21,15 @@ constexpr std::size_t BlockSize = 64 * 1024;
 
 DescriptorSource::DescriptorSource() : block_(BlockSize) {}
 
-void DescriptorSource::Attach(struct archive* reader, int descriptor, off_t size) {
+void DescriptorSource::Reset(int descriptor, off_t size) {
     descriptor_ = descriptor;
     size_ = size;
     position_ = 0;
     headFilled_ = 0;
+}
+
+void DescriptorSource::Connect(struct archive* reader) {
+    position_ = 0;
     archive_read_set_callback_data(reader, this);
     archive_read_set_read_callback(reader, &DescriptorSource::Read);
     archive_read_set_skip_callback(reader, &DescriptorSource::Skip);

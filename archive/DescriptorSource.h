@@ -21,9 +21,12 @@ class DescriptorSource {
 public:
     DescriptorSource();
 
-    // Makes `reader` (not yet opened) read the file at `descriptor`, `size` bytes long, from
-    // its start. The source must outlive the reader's use of it.
-    void Attach(struct archive* reader, int descriptor, off_t size);
+    // Starts on the file at `descriptor`, `size` bytes long, from its start.
+    void Reset(int descriptor, off_t size);
+
+    // Makes `reader` (not yet opened) read the file. The source must outlive the reader's
+    // use of it.
+    void Connect(struct archive* reader);
 
     // The file's first ScanWindow bytes (fewer when it is shorter), the ones the archive
     // reader did not read read now. Raises Error(path, errno) when the file cannot be read.

@@ -99,6 +99,8 @@ TEST(ArchiveReader, EachKindGivesItsMatchingMembersInOrder) {
         {"7z (stored)", make("7zip", "", "7zip:compression=store")},
         {"iso9660", make("iso9660", "", "iso9660:rockridge")},
         {"lha", testing::WriteLhaArchive({TwoBanks[1], TwoBanks[2], TwoBanks[3]})},
+        // Found by its directory at the end, as a self-extracting zip is.
+        {"zip after 30 000 other bytes", std::string(30000, '.') + make("zip", "")},
     };
     TempDir dir;
     for (const Case& c : cases) {
