@@ -91,8 +91,8 @@ bool MayBeArchive(std::span<const std::uint8_t> head, int descriptor, off_t size
         }
         tail = std::span<const std::uint8_t>(buffer.data(), tailSize);
     }
-    return std::search(tail.begin(), tail.end(), EndOfDirectory.begin(), EndOfDirectory.end()) !=
-           tail.end();
+    return ::memmem(tail.data(), tail.size(), EndOfDirectory.data(), EndOfDirectory.size()) !=
+           nullptr;
 }
 
 }  // namespace nametables

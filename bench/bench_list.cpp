@@ -17,8 +17,9 @@
 //       deflated members of 24 KiB each (tables in their first 20 KB as in the corpus);
 //   (f) its floor, archive_floor ZIPS FILE SIZE: libarchive's calls reading the first 20 003
 //       bytes of every member, and a listing of (e)'s size written;
-//   (g) nametables-list -r --archives --format=csv -o FILE TREE, against (c) in the same
-//       rounds: recognising archives must not slow a tree of plain files.
+//   (g) nametables-list -r --archives -o FILE TREE, against the same run without --archives
+//       in the same rounds: recognising archives must not slow a tree of plain files (the
+//       two listings must be the same).
 // Prints the medians, then the ratios e/f, g/c, c/d and, last, a/b.
 //
 // Usage: bench_list [--files N]
@@ -197,10 +198,9 @@ int Run(std::size_t files) {
         listZips, {NAMETABLES_ARCHIVE_FLOOR_EXE, zipDir.Path(), out / "zip-floor.csv",
                    std::to_string(zipListing)});
     const auto [plainWith, plainWithout] = MeasurePair(
-        {NAMETABLES_LIST_EXE, "-r", "--archives", "--format=csv", "-o", out / "with.csv",
-         treeDir.Path()},
-        {NAMETABLES_LIST_EXE, "-r", "--format=csv", "-o", out / "without.csv", treeDir.Path()});
-    if (ReadFileBytes(out / "with.csv") != ReadFileBytes(out / "without.csv")) {
+        {NAMETABLES_LIST_EXE, "-r", "--archives", "-o", out / "with.txt", treeDir.Path()},
+        {NAMETABLES_LIST_EXE, "-r", "-o", out / "without.txt", treeDir.Path()});
+    if (ReadFileBytes(out / "with.txt") != ReadFileBytes(out / "without.txt")) {
         Fail("--archives changed the listing of plain files");
     }
 
@@ -223,7 +223,7 @@ int Run(std::size_t files) {
                 zips * 1e3);
     std::printf("bench_list: (f) floor (libarchive reading 20 003 bytes of each member)  %8.2f ms\n",
                 zipFloor * 1e3);
-    std::printf("bench_list: (g) nametables-list -r --archives --format=csv -o FILE TREE  %8.2f ms"
+    std::printf("bench_list: (g) nametables-list -r --archives -o FILE TREE  %8.2f ms"
                 " (the same without --archives: %.2f ms)\n",
                 plainWith * 1e3, plainWithout * 1e3);
     PrintRatio(zips / zipFloor, 1.3, "--archives over zip files: ratio");
