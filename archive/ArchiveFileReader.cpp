@@ -51,13 +51,14 @@ std::chrono::steady_clock::duration ArchiveFileReader::Read(const FoundFile& fil
     const Descriptor descriptor(fd);
     const FileStatus status = StatusOf(info);
     MemberSteps members(file, status, steps);
+    // The storage's time is the open and the read of the first bytes, as for a plain scan:
+    // looking for archive signatures and decompressing are not, and must not start
+    // read-ahead over a cached tree.
+    std::chrono::steady_clock::time_point headRead = start;
     const std::optional<FileContents> contents =
-        archives_.Read(descriptor.Get(), info.st_size, file.path, members);
-    // Decompressing counts as the storage's time: read-ahead then starts sooner, which a
-    // walk through archives on a slow disk wants anyway.
-    const auto took = std::chrono::steady_clock::now() - start;
+        archives_.Read(descriptor.Get(), info.st_size, file.path, members, &headRead);
     if (contents) steps.Record(WalkRecord{file.path, {}, status, *contents});
-    return took;
+    return headRead - start;
 }
 
 }  // namespace nametables

@@ -222,9 +222,11 @@ ArchiveReader::ArchiveReader(std::string_view mask, std::uint64_t skipBudget)
     : mask_(mask), skipBudget_(skipBudget) {}
 
 std::optional<FileContents> ArchiveReader::Read(int descriptor, off_t size,
-                                                const std::string& path, MemberSink& sink) {
+                                                const std::string& path, MemberSink& sink,
+                                                std::chrono::steady_clock::time_point* headRead) {
     source_.Reset(descriptor, size);
     const std::span<const std::uint8_t> head = source_.Head(path);
+    if (headRead) *headRead = std::chrono::steady_clock::now();
     if (!MayBeArchive(head, descriptor, size)) return ScanBytes(head);
 
     const Utf8Names utf8;

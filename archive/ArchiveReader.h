@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,15 +46,18 @@ public:
     // first ScanWindow bytes as ScanBytes does. Raises Error naming `path` when the file
     // cannot be read, when the archive turns out damaged, or when it would make the reader
     // skip more than the budget ("too much data to skip"); the members given before stay
-    // given. Leaves the descriptor open, its offset anywhere.
+    // given. Leaves the descriptor open, its offset anywhere. `headRead`, when given,
+    // receives the moment the file's first bytes had been read: what a walk counts as the
+    // storage's share of the time.
     std::optional<FileContents> Read(int descriptor, off_t size, const std::string& path,
-                                     MemberSink& sink);
+                                     MemberSink& sink,
+                                     std::chrono::steady_clock::time_point* headRead = nullptr);
 
 private:
     FileMask mask_;
     std::uint64_t skipBudget_;
     DescriptorSource source_;                     // the file, as libarchive reads it
-    std::array<std::uint8_t, ScanWindow> window_; // a member's first bytes
+    alignas(64) std::array<std::uint8_t, ScanWindow> window_;  // a member's first bytes
 };
 
 }  // namespace nametables

@@ -41,7 +41,8 @@ private:
     off_t size_ = 0;
     off_t position_ = 0;                         // where the next read starts
     std::vector<std::uint8_t> block_;            // what the last read gave libarchive
-    std::array<std::uint8_t, ScanWindow> head_;  // the file's first bytes...
+    // The file's first bytes, aligned for the marker search as the plain scan's are...
+    alignas(64) std::array<std::uint8_t, ScanWindow> head_;
     std::size_t headFilled_ = 0;                 // ...this many of them, read in order
 };
 
