@@ -127,7 +127,7 @@ void Apply(ListerOptions& options, Option option, std::string_view value) {
 
 }  // namespace
 
-ListerOptions ParseCommandLine(int argc, char* argv[]) {
+ListerOptions ParseListerCommandLine(int argc, char* argv[]) {
     ListerOptions options;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {

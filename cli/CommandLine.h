@@ -37,7 +37,7 @@ public:
 // (or any prefix that names only one of them) take "--mask=MASK" or "--mask MASK", short
 // ones "-mMASK" or "-m MASK"; the last value of an option wins. Raises UsageError; nothing
 // is opened or written.
-ListerOptions ParseCommandLine(int argc, char* argv[]);
+ListerOptions ParseListerCommandLine(int argc, char* argv[]);
 
 // "Usage: ..." and a pointer to --help, for standard error after a UsageError.
 std::string UsageText();

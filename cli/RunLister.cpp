@@ -128,7 +128,7 @@ int RunLister(const ListerOptions& options) {
 int ListerMain(int argc, char* argv[]) {
     ListerOptions options;
     try {
-        options = ParseCommandLine(argc, argv);
+        options = ParseListerCommandLine(argc, argv);
     } catch (const UsageError& error) {
         ReportLine(error.what());
         WriteToStandardError(UsageText());

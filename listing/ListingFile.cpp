@@ -10,6 +10,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/OpenFile.h"
+#include "platform/core/WriteFaults.h"
 #include "platform/core/WriteTarget.h"
 
 namespace nametables {
@@ -19,29 +20,23 @@ namespace {
 // Records gather until the buffer passes this size; then they go to the file in one write.
 constexpr std::size_t FlushThreshold = 64 * 1024;
 
-// One write of at most `count` bytes, the file already holding `inFile`; a file with a
-// byte limit takes only what fits, then fails like a full disk. Returns what write(2) does.
+// One write of at most `count` bytes to `path`, the file already holding `inFile`. Returns
+// what write(2) does.
 ssize_t WriteOnce(int fd, const char* data, std::size_t count, std::uint64_t inFile,
-                  const ListingFaults& faults) {
-    if (faults.bytesBeforeFailure) {
-        const std::uint64_t limit = *faults.bytesBeforeFailure;
-        if (inFile >= limit) {
-            errno = faults.errnum;
-            return -1;
-        }
-        count = static_cast<std::size_t>(std::min<std::uint64_t>(count, limit - inFile));
+                  const std::string& path) {
+    if (const int failure = WriteFault(path, inFile, count)) {
+        errno = failure;
+        return -1;
     }
-    if (faults.writeCalls) ++*faults.writeCalls;
     return ::write(fd, data, count);
 }
 
 }  // namespace
 
-ListingFile::ListingFile(std::string path, ListingFaults faults)
-    : path_(std::move(path)), faults_(faults) {
+ListingFile::ListingFile(std::string path) : path_(std::move(path)) {
     // A link is followed here, under the rule for links a write may follow, and the file it
     // leads to is opened without following links again: no link swapped in meanwhile counts.
-    if (faults_.createErrnum != 0) throw Error(path_, faults_.createErrnum);
+    if (const int failure = WriteFault(WriteStep::Create, path_)) throw Error(path_, failure);
     const std::string target = FollowWriteTarget(path_);
     struct stat info {};
     fd_ = OpenRegularFile(target, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, info, path_);
@@ -76,7 +71,7 @@ void ListingFile::AppendRecord(std::string_view record) {
 void ListingFile::Close() {
     if (fd_ < 0) return;
     Flush();
-    if (faults_.failClose) FailAndCut(faults_.errnum);
+    if (const int failure = WriteFault(WriteStep::Close, path_)) FailAndCut(failure);
 
     // close(2) may report a write that failed late (a network file system). A second
     // descriptor keeps the file reachable so that it can still be cut back then.
@@ -94,7 +89,7 @@ void ListingFile::Flush() {
     std::size_t done = 0;  // bytes of buffer_ that reached the file
     while (done < buffer_.size()) {
         const ssize_t put =
-            WriteOnce(fd_, buffer_.data() + done, buffer_.size() - done, written_ + done, faults_);
+            WriteOnce(fd_, buffer_.data() + done, buffer_.size() - done, written_ + done, path_);
         if (put > 0) {
             done += static_cast<std::size_t>(put);
             continue;

@@ -1,36 +1,22 @@
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace nametables {
 
-// Makes the listing's writes fail, for tests: the file takes `bytesBeforeFailure` bytes
-// (a full disk), then every write fails with `errnum`; `failClose` makes the final close
-// fail. `writeCalls`, when set, counts the writes that reach the file.
-struct ListingFaults {
-    std::optional<std::uint64_t> bytesBeforeFailure;
-    bool failClose = false;
-    int errnum = ENOSPC;
-    // When not 0, creating the file fails with this error (a read-only place, no permission).
-    int createErrnum = 0;
-    std::uint64_t* writeCalls = nullptr;
-};
-
 // LIST.TXT while an export writes it. Opening creates the file or empties it. A link is
 // followed only when it belongs to the user or to the directory's owner (FollowWriteTarget);
 // a path that, after following links, is not a regular file is refused unopened
-// (OpenRegularFile). Records are buffered and go to
-// the file some tens of kilobytes at a time. When a write or the close fails, the file is cut
+// (OpenRegularFile). Records are buffered and go to the file some tens of kilobytes at a
+// time. When a write or the close fails, the file is cut
 // back to the end of its last whole record and closed, and Error names the file and the
 // reason; the object is then closed and takes no more records.
 class ListingFile {
 public:
-    explicit ListingFile(std::string path, ListingFaults faults = {});
+    explicit ListingFile(std::string path);
     ~ListingFile();  // closes without reporting; call Close() to learn of errors
 
     ListingFile(const ListingFile&) = delete;
@@ -52,7 +38,6 @@ private:
     [[noreturn]] void FailAndCut(int errnum);
 
     std::string path_;
-    ListingFaults faults_;
     int fd_ = -1;
     std::string buffer_;                   // whole records not yet written
     std::vector<std::size_t> recordEnds_;  // where each buffered record ends in buffer_

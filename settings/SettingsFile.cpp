@@ -107,8 +107,7 @@ std::string SettingsPath(const SettingsPlaceInputs& inputs) {
     return beside;
 }
 
-SettingsFile::SettingsFile(std::string path, AtomicWriteFaults faults)
-    : ini_(std::move(path), faults) {}
+SettingsFile::SettingsFile(std::string path) : ini_(std::move(path)) {}
 
 std::string SettingsFile::ReadString(std::string_view key, std::string_view fallback) const {
     std::string value = ini_.ReadString(SettingsSection, key, fallback);

@@ -42,7 +42,7 @@ public:
         std::string_view value;
     };
 
-    explicit SettingsFile(std::string path, AtomicWriteFaults faults = {});
+    explicit SettingsFile(std::string path);
 
     const std::string& Path() const noexcept { return ini_.FileName(); }
 

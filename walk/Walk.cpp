@@ -13,10 +13,11 @@ namespace nametables {
 
 namespace {
 
-// How far the walk looks ahead of the file it reads: as many files as read-ahead asks for,
-// within bounds on the steps held (directories without files give steps too) and on the
-// descriptors of the directories those files lie in.
-constexpr std::size_t FilesAhead = ReadAhead::Ahead;
+// How far the walk looks ahead of the file it reads: past what read-ahead asks for, so that
+// its threads wait on the walk's place, not on the next file to be listed, within bounds on
+// the steps held (directories without files give steps too) and on the descriptors of the
+// directories those files lie in.
+constexpr std::size_t FilesAhead = 2 * ReadAhead::Ahead;
 constexpr std::size_t StepsAhead = 4 * ReadAhead::Ahead;
 constexpr std::size_t DirectoriesAhead = 256;
 

@@ -9,9 +9,10 @@
 #include "listing/FileRecord.h"
 #include "listing/ListingFile.h"
 #include "platform/core/Paths.h"
-#include "platform/core/ReadAhead.h"
 #include "platform/qt/Application.h"
 #include "settings/SettingsFile.h"
+#include "walk/ListingSinks.h"
+#include "walk/Walk.h"
 
 namespace nametables {
 
@@ -219,6 +220,12 @@ std::string TForm1::ShownRecord() const {
 }
 
 void TForm1::Button2Click() {
+    // LIST.TXT goes into the directory list's directory. A file list that could not follow
+    // it shows another directory's files, which do not belong there.
+    if (flb.Directory() != dlb.Directory()) {
+        throw Error(dlb.Directory(),
+                    "not exported: the file list could not follow and shows " + flb.Directory());
+    }
     const std::unique_ptr<ListingFile> created = CreateListing();
     if (!created) return;  // the user chose not to save it elsewhere
     ListingFile& listing = *created;
@@ -248,34 +255,58 @@ void TForm1::ExportListing(ListingFile& listing) {
         }
     } endOfWalk{*this};
 
+    // The files as the list shows them now, joined to its directory: not read again.
     const int count = flb.Items().Count();
-    std::vector<std::string> paths;
-    paths.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) paths.push_back(JoinPath(flb.Directory(), flb.Items()[i]));
-    // On a cold disk the next files are asked for while this one is shown.
-    ReadAhead readAhead(paths, ScanWindow);
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) names.push_back(flb.Items()[i]);
+    Operand shown;
+    shown.path = flb.Directory();
+    shown.shownFiles = &names;
+    OperandList operands({shown});
 
-    std::string record;
-    for (int i = 0; i < count; ++i) {
-        flb.SetItemIndex(i);
-        // The record holds what the window now shows; a file gone since the list was read
-        // shows nothing new and gets none.
-        const std::string& path = paths[static_cast<std::size_t>(i)];
-        // How long the file took to read: the time spent letting events through is not the
-        // disk's.
-        const auto start = std::chrono::steady_clock::now();
-        const auto yieldedBefore = Application().Yields().time;
-        const std::shared_ptr<const ShownTables> shown = ShowFile(path);
-        const auto yielded = Application().Yields().time - yieldedBefore;
-        readAhead.Reached(static_cast<std::size_t>(i),
-                          std::chrono::steady_clock::now() - start - yielded);
-        if (shown) {
-            record.clear();
-            WriteFileRecord(record, path, shown->columns);
-            listing.AppendRecord(record);
+    // The window's step for each file: select it, name it in the caption and show its
+    // tables, as a click does. The record holds what the window now shows; a file gone
+    // since the list was read shows nothing new and gets none. The first file that cannot
+    // be read ends the export.
+    class ExportStep : public FileReader, public SinkSteps {
+    public:
+        ExportStep(TForm1& form, ListingFile& listing)
+            : SinkSteps(sink_, [](const Error& error) { throw error; }),
+              form_(form),
+              listing_(listing) {}
+
+        std::chrono::steady_clock::duration Read(const FoundFile& file, WalkSteps&) override {
+            form_.flb.SetItemIndex(index_++);
+            // How long the file took to read: the time spent letting events through is not
+            // the disk's.
+            const auto start = std::chrono::steady_clock::now();
+            const auto yieldedBefore = Application().Yields().time;
+            const std::shared_ptr<const ShownTables> shown = form_.ShowFile(file.path);
+            const auto yielded = Application().Yields().time - yieldedBefore;
+            const auto took = std::chrono::steady_clock::now() - start - yielded;
+            if (shown) {
+                const FileStatus status = file.status.value_or(FileStatus{});
+                Record(WalkRecord{file.path, {}, status, shown->contents});
+            }
+            return took;
         }
-        if (CloseRequested() || StopRequested()) break;
-    }
+
+        bool FileDone(const FoundFile&) override {
+            if (!record_.empty()) listing_.AppendRecord(record_);
+            record_.clear();
+            return !form_.CloseRequested() && !form_.StopRequested();
+        }
+
+    private:
+        std::string record_;
+        TextSink sink_{record_, CaptionName::FileNamePart};
+        TForm1& form_;
+        ListingFile& listing_;
+        int index_ = 0;
+    } step(*this, listing);
+    // On a cold disk the next files are asked for while this one is shown.
+    Walk(operands, WalkOptions{}, step, step, WhenUnreadable::StopTheWalk);
     Application().ProcessMessages();  // the last file shown is painted
 }
 

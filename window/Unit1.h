@@ -21,8 +21,6 @@ inline constexpr const char* ListingName = "LIST.TXT";
 struct TForm1Options {
     // Where the browse panel's place is kept (CONFIG.INI); empty: nowhere.
     std::string settingsPath;
-    // Makes the export's writes to LIST.TXT fail, for tests.
-    ListingFaults listingFaults;
 };
 
 // The main window: the four columns of the selected file's tables on the left, the browse

@@ -16,8 +16,10 @@
 
 namespace {
 
-constexpr const char* HelpText =
-    "Usage: nametables [PATH]\n"
+// The help starts with the usage line that a wrong command line gets.
+const std::string HelpText =
+    std::string(nametables::UsageLine) +
+    "\n"
     "Show the name tables of data files and list them in LIST.TXT.\n"
     "\n"
     "Opens the window; with PATH, at PATH, as if it were picked in the browse panel.\n"
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "nametables: %s\n%s\n", line.problem.c_str(), UsageLine);
             return 2;
         case CommandLine::Action::Help:
-            return PrintToStandardOutput(HelpText);
+            return PrintToStandardOutput(HelpText.c_str());
         case CommandLine::Action::Version:
             return PrintToStandardOutput(VersionText);
         case CommandLine::Action::Run:

@@ -9,6 +9,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/Paths.h"
+#include "platform/core/WriteFaults.h"
 #include "platform/core/WriteTarget.h"
 
 namespace nametables {
@@ -96,8 +97,7 @@ std::optional<AtomicFile::OldFile> AtomicFile::InspectTarget() const {
 }
 
 void AtomicFile::CreateTemporary() {
-    if (options_.faults.failAt == AtomicWriteStep::Create)
-        throw Error(path_, options_.faults.errnum);
+    if (const int failure = WriteFault(WriteStep::Create, path_)) throw Error(path_, failure);
     const std::string stem =
         options_.temporaryStem.empty() ? FileNamePart(target_) + "." : options_.temporaryStem;
     const std::string prefix = JoinPath(DirectoryPart(target_), "." + stem);
@@ -128,8 +128,7 @@ void AtomicFile::RemoveTemporary() noexcept {
 
 void AtomicFile::Write(std::string_view bytes) {
     if (fd_ < 0) throw Error(path_, "the file is already complete");
-    if (options_.faults.failAt == AtomicWriteStep::Write)
-        throw Error(path_, options_.faults.errnum);
+    if (const int failure = WriteFault(WriteStep::Write, path_)) throw Error(path_, failure);
     while (!bytes.empty()) {
         const ssize_t wrote = ::write(fd_, bytes.data(), bytes.size());
         if (wrote < 0) {
@@ -153,15 +152,13 @@ void AtomicFile::Commit() {
         }
         if (::fchmod(fd_, old_->mode) != 0) throw Error(path_, errno);
     }
-    if (options_.faults.failAt == AtomicWriteStep::Fsync)
-        throw Error(path_, options_.faults.errnum);
+    if (const int failure = WriteFault(WriteStep::Fsync, path_)) throw Error(path_, failure);
     if (::fsync(fd_) != 0) throw Error(path_, errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) throw Error(path_, errno);
 
-    if (options_.faults.failAt == AtomicWriteStep::Rename)
-        throw Error(path_, options_.faults.errnum);
+    if (const int failure = WriteFault(WriteStep::Rename, path_)) throw Error(path_, failure);
     {
         const HookSignalsBlocked blocked(options_.hook);
         if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw Error(path_, errno);
@@ -171,11 +168,8 @@ void AtomicFile::Commit() {
     SyncDirectory(DirectoryPart(target_));
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view contents,
-                         AtomicWriteFaults faults) {
-    AtomicFileOptions options;
-    options.faults = faults;
-    AtomicFile file(path, std::move(options));
+void WriteFileAtomically(const std::string& path, std::string_view contents) {
+    AtomicFile file(path, AtomicFileOptions{});
     file.Write(contents);
     file.Commit();
 }

@@ -3,20 +3,11 @@
 #include <signal.h>
 #include <sys/types.h>
 
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace nametables {
-
-// Makes one step of an atomic write fail, for tests.
-enum class AtomicWriteStep { None, Create, Write, Fsync, Rename };
-
-struct AtomicWriteFaults {
-    AtomicWriteStep failAt = AtomicWriteStep::None;
-    int errnum = EIO;
-};
 
 // Learns where the temporary file of a replacement lies, so that a signal handler can remove
 // it should a signal end the process meanwhile. The signals are blocked while the file is
@@ -38,7 +29,6 @@ struct AtomicFileOptions {
     // empty: "." + the replaced file's name + ".".
     std::string temporaryStem;
     TemporaryFileHook* hook = nullptr;  // not owned; outlives the AtomicFile
-    AtomicWriteFaults faults;
 };
 
 // A file being replaced as a whole: nobody ever sees it half-written.
@@ -90,7 +80,6 @@ private:
 };
 
 // Replaces the file at `path` with `contents` through an AtomicFile.
-void WriteFileAtomically(const std::string& path, std::string_view contents,
-                         AtomicWriteFaults faults = {});
+void WriteFileAtomically(const std::string& path, std::string_view contents);
 
 }  // namespace nametables

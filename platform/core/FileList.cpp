@@ -159,24 +159,19 @@ void SortByName(std::vector<std::string>& names) {
 
 class DirectoryReader {
 public:
-    explicit DirectoryReader(const std::string& path, bool followLink = true)
-        : DirectoryReader(AT_FDCWD, path.c_str(), path, followLink) {}
-
-    // Reads `name` relative to the directory `parentFd`, named `path` in errors.
-    DirectoryReader(int parentFd, const char* name, const std::string& path, bool followLink)
-        : path_(path) {
+    explicit DirectoryReader(const std::string& path, bool followLink = true) : path_(path) {
         // As opendir(3) opens, and with O_NOFOLLOW when a link must not be followed.
-        const int fd = ::openat(
-            parentFd, name,
-            O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
-        if (fd < 0) throw Error(path_, errno);
-        dir_ = ::fdopendir(fd);
-        if (dir_ == nullptr) {
-            const int saved = errno;
-            ::close(fd);
-            throw Error(path_, saved);
-        }
+        Open(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC |
+                                      (followLink ? 0 : O_NOFOLLOW)));
     }
+
+    // Reads the directory open at `directoryFd` through a copy of the descriptor, which
+    // needs no search permission, as reading it by its path needs none.
+    DirectoryReader(int directoryFd, const std::string& path) : path_(path) {
+        Open(::fcntl(directoryFd, F_DUPFD_CLOEXEC, 0));
+        ::rewinddir(dir_);  // the copy shares the original's place
+    }
+
     ~DirectoryReader() { ::closedir(dir_); }
     DirectoryReader(const DirectoryReader&) = delete;
     DirectoryReader& operator=(const DirectoryReader&) = delete;
@@ -205,6 +200,16 @@ public:
     }
 
 private:
+    void Open(int fd) {
+        if (fd < 0) throw Error(path_, errno);
+        dir_ = ::fdopendir(fd);
+        if (dir_ == nullptr) {
+            const int saved = errno;
+            ::close(fd);
+            throw Error(path_, saved);
+        }
+    }
+
     const std::string& path_;
     DIR* dir_ = nullptr;
 };
@@ -288,8 +293,7 @@ DirectoryLevel ReadDirectoryLevel(const std::string& directory, std::string_view
 
 DirectoryLevel ReadDirectoryLevel(int directoryFd, const std::string& directory,
                                   std::string_view mask) {
-    // A reader of its own, so that its place in the directory is not the descriptor's.
-    DirectoryReader reader(directoryFd, ".", directory, true);
+    DirectoryReader reader(directoryFd, directory);
     return ReadLevel(reader, directory, mask);
 }
 

@@ -157,8 +157,7 @@ bool NameReadsBack(std::string_view name, std::string_view forbidden) {
 
 }  // namespace
 
-TIniFile::TIniFile(std::string path, AtomicWriteFaults faults)
-    : path_(std::move(path)), faults_(faults) {}
+TIniFile::TIniFile(std::string path) : path_(std::move(path)) {}
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view fallback) const {
@@ -202,7 +201,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     }
     // What is written must read back.
     if (text.size() > MaxIniFileSize) throw Error(path_, "file too large");
-    WriteFileAtomically(path_, text, faults_);
+    WriteFileAtomically(path_, text);
 }
 
 }  // namespace nametables

@@ -23,7 +23,7 @@ inline constexpr std::uint64_t MaxIniFileSize = 1024 * 1024;
 // replaced: reads and writes raise Error "file too large".
 class TIniFile {
 public:
-    explicit TIniFile(std::string path, AtomicWriteFaults faults = {});
+    explicit TIniFile(std::string path);
 
     const std::string& FileName() const noexcept { return path_; }
 
@@ -43,7 +43,6 @@ public:
 
 private:
     std::string path_;
-    AtomicWriteFaults faults_;
 };
 
 }  // namespace nametables

@@ -77,11 +77,14 @@ ReadAhead::~ReadAhead() {
 }
 
 void ReadAhead::Add(std::string path) {
+    bool starved = false;  // the threads asked for every file added so far
     {
         const std::lock_guard lock(shared_->mutex);
+        starved = shared_->next >= shared_->first + shared_->paths.size();
         shared_->paths.push_back(std::move(path));
     }
-    if (started_) shared_->moved.notify_all();
+    // One more file is work for one thread; the others sleep on.
+    if (started_ && starved) shared_->moved.notify_one();
 }
 
 std::string ReadAhead::TakePath() {

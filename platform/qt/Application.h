@@ -37,7 +37,8 @@ public:
     using VolumeFactory = std::function<std::unique_ptr<VolumeSource>()>;
 
     // Uses the QApplication that exists, or creates one from the arguments (the command
-    // line goes to Qt; the program has no options of its own).
+    // line goes to Qt, which takes out its own options; the program reads what is left, see
+    // window/CommandLine.h).
     TApplication(int& argc, char** argv);
     ~TApplication();
 

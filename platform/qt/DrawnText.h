@@ -6,7 +6,7 @@
 namespace nametables {
 
 // Text is kept as bytes everywhere; these turn it into what the screen shows. Control
-// bytes (0x01-0x1F, 0x7F) are drawn as their control pictures (U+2401.., U+2421) so that
+// bytes (0x00-0x1F, 0x7F) are drawn as their control pictures (U+2400.., U+2421) so that
 // an entry always keeps one line.
 //
 // Text is never markup: a name, a path or a message is drawn as the characters it holds.

@@ -93,6 +93,10 @@ TDriveComboBox::TDriveComboBox(TForm& owner, const std::string& name, const TBou
     Show(nametables::DriveOf(listed_, drives_.StartDirectory()));
 }
 
+std::string TDriveComboBox::DriveOf(const std::string& directory) const {
+    return nametables::DriveOf(drives_.Drives(), directory);
+}
+
 void TDriveComboBox::Refill() {
     auto* combo = static_cast<QComboBox*>(Widget());
     listed_ = drives_.Drives();

@@ -17,10 +17,6 @@ namespace nametables {
 
 void TDriveComboBox::Reread(bool) { Refill(); }
 
-std::string TDriveComboBox::DriveOf(const std::string& directory) const {
-    return nametables::DriveOf(drives_.Drives(), directory);
-}
-
 void TDirectoryListBox::Reread(bool reportErrors) {
     auto* view = static_cast<QListView*>(Widget());
     const QModelIndex current = view->currentIndex();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ExpectError.h"
+#include "FailingWrites.h"
 #include "FileChecks.h"
 #include "TempDir.h"
 #include "platform/core/AtomicFile.h"
@@ -71,13 +72,13 @@ TEST(AtomicWrite, UnusablePlaceGivesErrorNamingTheFile) {
 TEST(AtomicWrite, FailedStepLeavesOldFileAsItWas) {
     const struct {
         const char* name;
-        AtomicWriteStep step;
+        WriteStep step;
         int errnum;
     } cases[] = {
-        {"Create", AtomicWriteStep::Create, EACCES},
-        {"Write", AtomicWriteStep::Write, ENOSPC},
-        {"Fsync", AtomicWriteStep::Fsync, EIO},
-        {"Rename", AtomicWriteStep::Rename, EXDEV},
+        {"Create", WriteStep::Create, EACCES},
+        {"Write", WriteStep::Write, ENOSPC},
+        {"Fsync", WriteStep::Fsync, EIO},
+        {"Rename", WriteStep::Rename, EXDEV},
     };
     const std::string before = "; mine\r\n[Path]\r\nDrive=/old\r\n";
     for (const auto& c : cases) {
@@ -86,7 +87,8 @@ TEST(AtomicWrite, FailedStepLeavesOldFileAsItWas) {
         const std::string path = dir.Write("CONFIG.INI", before);
         ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
 
-        TIniFile ini(path, AtomicWriteFaults{c.step, c.errnum});
+        const testing::InstalledWriteFaults faults({.failAt = c.step, .errnum = c.errnum});
+        TIniFile ini(path);
         testing::ExpectError([&] { ini.WriteString("Path", "Drive", "/new"); }, path,
                              ErrorText(c.errnum));
         EXPECT_EQ(ReadFileBytes(path), before);
@@ -95,9 +97,7 @@ TEST(AtomicWrite, FailedStepLeavesOldFileAsItWas) {
 
         // Where no file was yet, none is left behind.
         TempDir empty;
-        testing::ExpectError([&] {
-            WriteFileAtomically(empty / "CONFIG.INI", "x", {c.step, c.errnum});
-        });
+        testing::ExpectError([&] { WriteFileAtomically(empty / "CONFIG.INI", "x"); });
         EXPECT_TRUE(DirectoryEntries(empty.Path()).empty());
     }
 }
@@ -275,11 +275,11 @@ TEST(AtomicFile, HookKnowsTheTemporaryFileWhileItExists) {
     const struct {
         const char* name;
         bool commit;
-        AtomicWriteStep failAt;
+        std::optional<WriteStep> failAt;
     } cases[] = {
-        {"Committed", true, AtomicWriteStep::None},
-        {"Abandoned", false, AtomicWriteStep::None},
-        {"RenameFails", true, AtomicWriteStep::Rename},
+        {"Committed", true, std::nullopt},
+        {"Abandoned", false, std::nullopt},
+        {"RenameFails", true, WriteStep::Rename},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,12 +287,12 @@ TEST(AtomicFile, HookKnowsTheTemporaryFileWhileItExists) {
         RecordingHook hook;
         AtomicFileOptions options;
         options.hook = &hook;
-        options.faults.failAt = c.failAt;
+        const testing::InstalledWriteFaults faults({.failAt = c.failAt, .errnum = EIO});
         {
             AtomicFile file(dir / "out.txt", options);
             file.Write("x");
             if (c.commit) {
-                if (c.failAt == AtomicWriteStep::None) {
+                if (!c.failAt) {
                     file.Commit();
                 } else {
                     testing::ExpectError([&] { file.Commit(); });

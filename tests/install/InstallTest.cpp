@@ -164,7 +164,8 @@ TEST(Install, WindowAnswersHelpAndVersionWithoutADisplay) {
 
     result = RunProcess("env", {"-i", destdir / WindowFile, "--help"});
     EXPECT_TRUE(result.ExitedWith(0)) << result.err;
-    EXPECT_TRUE(result.out.starts_with("Usage: nametables [PATH]\n")) << result.out;
+    EXPECT_TRUE(result.out.starts_with("Usage: nametables [--help] [--version] [PATH]\n"))
+        << result.out;
     for (const char* option : {"--help", "--version"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }

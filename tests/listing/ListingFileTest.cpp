@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ExpectError.h"
+#include "FailingWrites.h"
 #include "TempDir.h"
 #include "listing/ListingFile.h"
 #include "listing/WriteListing.h"
@@ -146,9 +147,8 @@ TEST(ListingFile, RecordsGoToTheFileInFewWrites) {
     const std::vector<std::string> records = MakeRecords(2000, 1800);
     const std::string all = Joined(records, records.size());
 
-    ListingFaults counting;
-    counting.writeCalls = &writes;
-    ListingFile listing(path, counting);
+    const testing::InstalledWriteFaults counting({.writeCalls = &writes});
+    ListingFile listing(path);
     for (std::size_t i = 0; i < 10; ++i) listing.AppendRecord(records[i]);
     EXPECT_EQ(writes, 0u) << "small records are buffered, not written one by one";
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
@@ -214,7 +214,10 @@ TEST_P(ListingFileFailure, KeepsWholeRecordsAndReportsOnce) {
     const std::string path = dir / "LIST.TXT";
     const std::vector<std::string> records = MakeRecords(c.recordCount, c.recordSize);
 
-    ListingFile listing(path, {.bytesBeforeFailure = c.limit(records), .failClose = c.failClose});
+    const testing::InstalledWriteFaults faults(
+        {.failAt = c.failClose ? std::optional(WriteStep::Close) : std::nullopt,
+         .bytesBeforeFailure = c.limit(records)});
+    ListingFile listing(path);
     std::size_t appended = 0;
     const std::optional<Error> error = testing::RaisedError([&] {
         for (; appended < records.size(); ++appended) listing.AppendRecord(records[appended]);
@@ -293,7 +296,8 @@ TEST(ListingFile, DestructorCutsBackQuietlyOnFailure) {
     TempDir dir;
     const std::string path = dir / "LIST.TXT";
     EXPECT_NO_THROW({
-        ListingFile listing(path, {.bytesBeforeFailure = 7});
+        const testing::InstalledWriteFaults faults({.bytesBeforeFailure = 7});
+        ListingFile listing(path);
         listing.AppendRecord("one\r\n");
         listing.AppendRecord("two\r\n");
     });
@@ -303,7 +307,8 @@ TEST(ListingFile, DestructorCutsBackQuietlyOnFailure) {
 TEST(ListingFile, ReasonFollowsTheFailure) {
     TempDir dir;
     const std::string path = dir / "LIST.TXT";
-    ListingFile listing(path, {.bytesBeforeFailure = 0, .errnum = EIO});
+    const testing::InstalledWriteFaults faults({.errnum = EIO, .bytesBeforeFailure = 0});
+    ListingFile listing(path);
     listing.AppendRecord("one\r\n");
     if (const std::optional<Error> error = testing::ExpectError([&] { listing.Close(); })) {
         EXPECT_EQ(error->Path(), path);

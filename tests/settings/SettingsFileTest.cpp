@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ExpectError.h"
+#include "FailingWrites.h"
 #include "FileChecks.h"
 #include "TempDir.h"
 #include "platform/core/Error.h"
@@ -66,7 +67,8 @@ TEST(SettingsFile, FailedWriteRaisesErrorAndKeepsFile) {
     TempDir dir;
     const std::string before = "[Path]\r\nDrive=/\r\n";
     const std::string path = dir.Write("CONFIG.INI", before);
-    SettingsFile settings(path, AtomicWriteFaults{AtomicWriteStep::Write, ENOSPC});
+    const testing::InstalledWriteFaults faults({.failAt = WriteStep::Write, .errnum = ENOSPC});
+    SettingsFile settings(path);
     testing::ExpectError([&] { settings.WriteString("Drive", "/mnt"); });
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(settings.ReadString("Drive", "C"), "/");
@@ -131,7 +133,8 @@ TEST(SettingsFile, FailureOfTheFileStopsWritingTheKeys) {
     TempDir dir;
     const std::string before = "[Path]\r\nDrive=/\r\n";
     const std::string path = dir.Write("CONFIG.INI", before);
-    SettingsFile settings(path, AtomicWriteFaults{AtomicWriteStep::Write, ENOSPC});
+    const testing::InstalledWriteFaults faults({.failAt = WriteStep::Write, .errnum = ENOSPC});
+    SettingsFile settings(path);
     testing::ExpectError(
         [&] {
             settings.WriteStrings({{"Drive", "/mnt"}, {"Directory", "/mnt/d\n"}, {"FileName", ""}});

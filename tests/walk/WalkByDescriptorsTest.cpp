@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdio>
 
-#include "TableBytes.h"
 #include "TempDir.h"
 #include "WalkRecorder.h"
 
@@ -21,10 +20,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-std::string Banked(std::string_view prefix) {
-    return ByteBuilder().Filler(20).FullTable(prefix).String();
-}
-
 // tree/a/b/in.img and tree/a/x.img; elsewhere/b/stranger.img is what a link would lead to.
 struct SwapTree {
     TempDir temp;
@@ -32,10 +27,10 @@ struct SwapTree {
     SwapTree() {
         temp.MakeDir("tree/a/b");
         temp.MakeDir("elsewhere/b");
-        temp.Write("tree/a/x.img", Banked("X"));
-        temp.Write("tree/a/b/in.img", Banked("I"));
-        temp.Write("elsewhere/stranger.img", Banked("S"));
-        temp.Write("elsewhere/b/stranger.img", Banked("S"));
+        temp.Write("tree/a/x.img", BankBytes("X"));
+        temp.Write("tree/a/b/in.img", BankBytes("I"));
+        temp.Write("elsewhere/stranger.img", BankBytes("S"));
+        temp.Write("elsewhere/b/stranger.img", BankBytes("S"));
     }
     // Puts a link to elsewhere/ in the place of tree/a (kept as tree/a.old).
     void SwapA() const {
@@ -80,13 +75,13 @@ public:
         int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         for (int level = 0; level < depth; ++level) {
             EXPECT_EQ(::mkdirat(fd, "d", 0755), 0);
-            if (level % 500 == 0 && level > 0) WriteAt(fd, "bank.img", Banked("D"));
+            if (level % 500 == 0 && level > 0) WriteAt(fd, "bank.img", BankBytes("D"));
             const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             ::close(fd);
             fd = next;
         }
-        if (depth % 500 == 0) WriteAt(fd, "bank.img", Banked("D"));
-        WriteAt(fd, "bottom.img", Banked("B"));
+        if (depth % 500 == 0) WriteAt(fd, "bank.img", BankBytes("D"));
+        WriteAt(fd, "bottom.img", BankBytes("B"));
         ::close(fd);
     }
     ~DeepChain() {
@@ -176,7 +171,7 @@ TEST(WalkByDescriptors, DirectoryMovedAwayUnderTheWalkIsReported) {
     const std::string root = temp.MakeDir("deep");
     temp.MakeDir("away");
     temp.MakeDir("deep/later");
-    temp.Write("deep/later/late.img", Banked("L"));
+    temp.Write("deep/later/late.img", BankBytes("L"));
     const DeepChain chain(root, Depth);
     WalkOptions options;
     options.recursive = true;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TableBytes.h"
 #include "walk/ScanReader.h"
 #include "walk/Walk.h"
 
@@ -42,9 +43,20 @@ inline std::vector<std::string> WalkLines(std::vector<Operand> operands, const W
     return recorder.lines;
 }
 
+// A data file with one full table of names starting with `prefix`.
+inline std::string BankBytes(std::string_view prefix) {
+    return ByteBuilder().Filler(20).FullTable(prefix).String();
+}
+
+inline Operand OperandAt(std::string path) {
+    Operand operand;
+    operand.path = std::move(path);
+    return operand;
+}
+
 inline std::vector<Operand> Paths(std::initializer_list<std::string> paths) {
     std::vector<Operand> operands;
-    for (const std::string& path : paths) operands.push_back(Operand{path});
+    for (const std::string& path : paths) operands.push_back(OperandAt(path));
     return operands;
 }
 

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "ExpectError.h"
-#include "TableBytes.h"
 #include "TempDir.h"
 #include "WalkRecorder.h"
 
@@ -15,19 +14,15 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::string Bank(std::string_view prefix) {
-    return ByteBuilder().Filler(20).FullTable(prefix).String();
-}
-
 // A small tree: top.img and low.dat at the top, sub/in.img below, sub/deeper empty.
 struct SmallTree {
     TempDir temp;
     std::string root = temp.MakeDir("tree");
     SmallTree() {
         temp.MakeDir("tree/sub/deeper");
-        temp.Write("tree/top.img", Bank("T"));
+        temp.Write("tree/top.img", BankBytes("T"));
         temp.Write("tree/low.dat", "no tables here");
-        temp.Write("tree/sub/in.img", Bank("I"));
+        temp.Write("tree/sub/in.img", BankBytes("I"));
     }
 };
 
@@ -96,12 +91,12 @@ TEST(WalkSteps, VanishedFileOfADirectoryIsSkippedSilently) {
 TEST(WalkSteps, RefusedOperandsAndUnreadableDirectoriesAreProblemsInTheirTurn) {
     const SmallTree tree;
     const std::string top = tree.root + "/top.img";
-    Operand refused{top + std::string("\0/x", 3)};
+    Operand refused = OperandAt(top + std::string("\0/x", 3));
     refused.refusal = Error(refused.path, "a path cannot hold a NUL byte");
     std::vector<Operand> operands;
     operands.push_back(refused);
-    operands.push_back(Operand{top});
-    operands.push_back(Operand{tree.temp / "tree/top.img/under"});
+    operands.push_back(OperandAt(top));
+    operands.push_back(OperandAt(tree.temp / "tree/top.img/under"));
     EXPECT_THAT(
         WalkLines(std::move(operands), WalkOptions{}),
         ElementsAre("problem " + refused.path + ": a path cannot hold a NUL byte",
@@ -142,7 +137,7 @@ TEST(WalkSteps, OperandsAreTakenOnlyAsTheWalkNeedsThem) {
         std::optional<Operand> Next() override {
             if (next == names.size()) return std::nullopt;
             lines->push_back("take " + names[next]);
-            return Operand{names[next++]};
+            return OperandAt(names[next++]);
         }
         bool Ready() const override { return false; }  // each name still on its way
     };
@@ -163,8 +158,8 @@ TEST(WalkSteps, OperandsAreTakenOnlyAsTheWalkNeedsThem) {
 TEST(WalkSteps, ShownFilesAreWalkedAsShown) {
     const SmallTree tree;
     const std::vector<std::string> shown = {"top.img", "gone.img", "low.dat"};
-    tree.temp.Write("tree/new.img", Bank("N"));  // came after the list was read
-    Operand directory{tree.root};
+    tree.temp.Write("tree/new.img", BankBytes("N"));  // came after the list was read
+    Operand directory = OperandAt(tree.root);
     directory.shownFiles = &shown;
     std::vector<Operand> operands;
     operands.push_back(directory);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "FailingWrites.h"
 #include "RunProcess.h"
 #include "WindowFixture.h"
 #include "platform/core/Error.h"
@@ -298,6 +299,23 @@ TEST_F(Export, ListingThatCannotBeCreatedIsReportedAndNothingIsWalked) {
     EXPECT_EQ(form.Caption(), "Content of  1-four.img");
 }
 
+// LIST.TXT goes into the directory list's directory; when the file list could not follow
+// it, its files are another directory's, and nothing is written into either.
+TEST_F(Export, FileListThatCouldNotFollowTheDirectoryListIsNotExported) {
+    WriteMixedFiles();
+    const std::string other = root.MakeDir("other");
+    TForm1& form = Open(data);
+    form.flb.SetDirectory(other);  // as when it fails to follow: still another directory's
+    ASSERT_EQ(form.dlb.Directory(), data);
+
+    Click(form.Button2);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              data + ": not exported: the file list could not follow and shows " + other);
+    EXPECT_FALSE(std::filesystem::exists(data + "/LIST.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(other + "/LIST.TXT"));
+}
+
 TEST_F(Export, FailedWriteLeavesWholeRecordsAndOneError) {
     WriteMixedFiles();
     const std::size_t first =
@@ -305,16 +323,14 @@ TEST_F(Export, FailedWriteLeavesWholeRecordsAndOneError) {
     const std::size_t second = first + Record("2-none.img", {}).size();
     struct Case {
         std::string name;
-        ListingFaults faults;
+        FailingWrites faults;
         std::size_t kept;
     };
     for (const Case& c : {
              Case{"before the first record", {.bytesBeforeFailure = 0}, 0},
              Case{"inside the first record", {.bytesBeforeFailure = 100}, 0},
              Case{"inside the third record", {.bytesBeforeFailure = second + 10}, second},
-             Case{"at the close",
-                  {.bytesBeforeFailure = {}, .failClose = true},
-                  MixedListing().size()},
+             Case{"at the close", {.failAt = WriteStep::Close}, MixedListing().size()},
          }) {
         SCOPED_TRACE(c.name);
         errors.clear();
@@ -322,8 +338,10 @@ TEST_F(Export, FailedWriteLeavesWholeRecordsAndOneError) {
         ASSERT_EQ(::chdir(data.c_str()), 0);
         TForm1Options options;
         options.settingsPath = settings / "CONFIG.INI";
-        options.listingFaults = c.faults;
         TForm1& form = *Application().CreateForm<TForm1>(options);
+        FailingWrites faults = c.faults;
+        faults.path = data + "/LIST.TXT";
+        const InstalledWriteFaults installed(faults);
 
         Click(form.Button2);
         ASSERT_EQ(errors.size(), 1u);
@@ -614,8 +632,9 @@ TEST_F(Export, ListingThatMayNotBeWrittenThereCanBeSavedElsewhere) {
         ASSERT_EQ(::chdir(data.c_str()), 0);
         TForm1Options options;
         options.settingsPath = settings / "CONFIG.INI";
-        options.listingFaults.createErrnum = c.errnum;
         TForm1& form = *Application().CreateForm<TForm1>(options);
+        const InstalledWriteFaults refused(
+            {.failAt = WriteStep::Create, .errnum = c.errnum, .path = data + "/LIST.TXT"});
 
         Click(form.Button2);
         EXPECT_EQ(asked, std::vector<std::string>{data + "/LIST.TXT: " + ErrorText(c.errnum)});

@@ -20,7 +20,7 @@ bool CannotWriteThere(int errnum) { return errnum == EROFS || errnum == EACCES |
 std::unique_ptr<ListingFile> TForm1::CreateListing() {
     const std::string path = JoinPath(dlb.Directory(), ListingName);
     try {
-        return std::make_unique<ListingFile>(path, options_.listingFaults);
+        return std::make_unique<ListingFile>(path);
     } catch (const Error& e) {
         if (!CannotWriteThere(e.Errnum())) throw;
         if (!Application().AskAfterError(e.what(), "Save the listing somewhere else?")) return {};
@@ -28,9 +28,7 @@ std::unique_ptr<ListingFile> TForm1::CreateListing() {
         const std::string elsewhere =
             Application().ChooseSaveFile(JoinPath(home.empty() ? "/" : home, ListingName));
         if (elsewhere.empty()) return {};  // cancelled: nothing is written
-        ListingFaults faults = options_.listingFaults;
-        faults.createErrnum = 0;
-        return std::make_unique<ListingFile>(elsewhere, faults);
+        return std::make_unique<ListingFile>(elsewhere);
     }
 }
 
