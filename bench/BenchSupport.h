@@ -146,6 +146,17 @@ inline ssize_t ReadLikeTheScanner(const std::string& path, void* buffer, std::si
     return got;
 }
 
+// Writes `size` bytes to `file` the way the lister's --output does: a temporary file beside
+// it, fsync, rename. False when any step fails.
+inline bool WriteLikeTheLister(const std::string& file, std::size_t size) {
+    const std::string text(size, 'x');
+    std::string temp = file.substr(0, file.rfind('/') + 1) + ".floor-XXXXXX";
+    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    return out >= 0 &&
+           ::write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+           ::fsync(out) == 0 && ::close(out) == 0 && ::rename(temp.c_str(), file.c_str()) == 0;
+}
+
 // The bytes a table takes from its delimiter to its marker's end.
 inline constexpr std::size_t TableBytes = 260;
 

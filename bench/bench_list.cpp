@@ -12,16 +12,28 @@
 //   (c) nametables-list -r --format=csv -o FILE TREE;
 //   (d) its floor, list_floor TREE FILE SIZE: the same calls through every folder, and a
 //       listing of (c)'s size written.
-// Prints the medians; the line before the last is the ratio c/d, the last the ratio a/b.
+// Then the archive cases:
+//   (e) nametables-list -r --archives --format=csv -o FILE ZIPS, over 100 zip files of 200
+//       deflated members of 24 KiB each (tables in their first 20 KB as in the corpus);
+//   (f) its floor, archive_floor ZIPS FILE SIZE: libarchive's calls reading the first 20 003
+//       bytes of every member, and a listing of (e)'s size written;
+//   (g) nametables-list -r --archives -o FILE TREE, against the same run without --archives
+//       in the same rounds: recognising archives must not slow a tree of plain files (the
+//       two listings must be the same).
+// Prints the medians, then the ratios e/f, g/c, c/d and, last, a/b.
 //
 // Usage: bench_list [--files N]
 // Run at several N, the times divided by N show how a listing grows with the number of files;
 // the corpus takes N times 64 KiB of disk.
+#include <archive.h>
+#include <archive_entry.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <random>
+#include <utility>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,6 +44,7 @@
 namespace nametables::bench {
 namespace {
 
+using testing::ReadFileBytes;
 using testing::TempDir;
 
 constexpr int Rounds = 9;
@@ -75,6 +88,86 @@ Measured Measure(const std::vector<std::string>& listerArgs, const std::string& 
     return measured;
 }
 
+constexpr std::size_t TreeFolders = 20;
+
+// The corpus's files again, as hard links in TreeFolders folders below `tree` (fewer when
+// the corpus has fewer files). Returns the number of folders.
+std::size_t MakeTree(const Corpus& corpus, const std::string& tree) {
+    const std::size_t perFolder = (corpus.paths.size() + TreeFolders - 1) / TreeFolders;
+    for (std::size_t i = 0; i < corpus.paths.size(); ++i) {
+        char folder[32];
+        std::snprintf(folder, sizeof folder, "/folder%02zu", i / perFolder);
+        const std::string directory = tree + folder;
+        std::filesystem::create_directories(directory);
+        const std::string& path = corpus.paths[i];
+        std::filesystem::create_hard_link(path, directory + path.substr(path.rfind('/')));
+    }
+    return (corpus.paths.size() + perFolder - 1) / perFolder;
+}
+
+constexpr std::size_t ZipFiles = 100;
+constexpr std::size_t MembersPerZip = 200;
+constexpr std::size_t MemberSize = 24 * 1024;
+
+// Writes ZipFiles zip files of MembersPerZip deflated members into `dir`. A member's first
+// 20 000 bytes are made like a corpus file's (three in four with tables), its bytes drawn
+// from 16 letters so that the zip files stay small. Fixed seed: every run reads the same.
+void MakeZips(const TempDir& dir) {
+    std::mt19937_64 random(23);
+    std::string member(MemberSize, '\0');
+    for (std::size_t z = 0; z < ZipFiles; ++z) {
+        struct archive* writer = archive_write_new();
+        archive_write_set_format_zip(writer);
+        char name[32];
+        std::snprintf(name, sizeof name, "/archive%03zu.zip", z);
+        const std::string path = dir.Path() + name;
+        if (archive_write_open_filename(writer, path.c_str()) != ARCHIVE_OK) {
+            Fail("cannot write " + path);
+        }
+        for (std::size_t m = 0; m < MembersPerZip; ++m) {
+            for (char& byte : member) byte = static_cast<char>('a' + random() % 16);
+            if (random() % 4 != 0) {
+                const std::size_t tables = 1 + random() % 4;
+                const std::size_t slot = 20000 / tables;
+                for (std::size_t t = 0; t < tables; ++t) {
+                    PlaceTable(member, t * slot + random() % (slot - TableBytes), random);
+                }
+            }
+            std::snprintf(name, sizeof name, "bank%03zu.dat", m);
+            struct archive_entry* entry = archive_entry_new();
+            archive_entry_set_pathname(entry, name);
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_perm(entry, 0644);
+            archive_entry_set_size(entry, static_cast<la_int64_t>(member.size()));
+            if (archive_write_header(writer, entry) != ARCHIVE_OK ||
+                archive_write_data(writer, member.data(), member.size()) < 0) {
+                Fail("cannot write " + path);
+            }
+            archive_entry_free(entry);
+        }
+        if (archive_write_close(writer) != ARCHIVE_OK) Fail("cannot write " + path);
+        archive_write_free(writer);
+    }
+}
+
+// Times `withArgs` against `withoutArgs` in alternating rounds (medians).
+std::pair<double, double> MeasurePair(const std::vector<std::string>& withArgs,
+                                      const std::vector<std::string>& withoutArgs) {
+    RunProcessSeconds(withArgs);
+    RunProcessSeconds(withoutArgs);
+    std::vector<double> with, without;
+    for (int round = 0; round < Rounds; ++round) {
+        if (round % 2 == 0) {
+            with.push_back(RunProcessSeconds(withArgs));
+            without.push_back(RunProcessSeconds(withoutArgs));
+        } else {
+            without.push_back(RunProcessSeconds(withoutArgs));
+            with.push_back(RunProcessSeconds(withArgs));
+        }
+    }
+    return {Median(with), Median(without)};
+}
+
 int Run(std::size_t files) {
     const TempDir corpusDir;
     const TempDir treeDir;
@@ -92,6 +185,25 @@ int Run(std::size_t files) {
         Measure({NAMETABLES_LIST_EXE, "-r", "--format=csv", "-o", out / "list.csv", treeDir.Path()},
                 treeDir.Path(), out / "list.csv", out / "floor.csv");
 
+    const TempDir zipDir;
+    TemporaryDirectories.push_back(zipDir.Path());
+    MakeZips(zipDir);
+    ::sync();
+    const std::vector<std::string> listZips = {NAMETABLES_LIST_EXE, "-r", "--archives",
+                                               "--format=csv", "-o", out / "zips.csv",
+                                               zipDir.Path()};
+    RunProcessSeconds(listZips);
+    const std::uint64_t zipListing = FileSizeOf(out / "zips.csv");
+    const auto [zips, zipFloor] = MeasurePair(
+        listZips, {NAMETABLES_ARCHIVE_FLOOR_EXE, zipDir.Path(), out / "zip-floor.csv",
+                   std::to_string(zipListing)});
+    const auto [plainWith, plainWithout] = MeasurePair(
+        {NAMETABLES_LIST_EXE, "-r", "--archives", "-o", out / "with.txt", treeDir.Path()},
+        {NAMETABLES_LIST_EXE, "-r", "-o", out / "without.txt", treeDir.Path()});
+    if (ReadFileBytes(out / "with.txt") != ReadFileBytes(out / "without.txt")) {
+        Fail("--archives changed the listing of plain files");
+    }
+
     std::printf(
         "bench_list: %zu files of %zu bytes, %zu tables, listing of %llu bytes; "
         "medians of %d runs\n",
@@ -105,6 +217,17 @@ int Run(std::size_t files) {
                 tree.lister * 1e3);
     std::printf("bench_list: (d) floor                                         %8.2f ms\n",
                 tree.floor * 1e3);
+    std::printf("bench_list: %zu zip files of %zu members of %zu bytes, CSV listing of %llu bytes\n",
+                ZipFiles, MembersPerZip, MemberSize, static_cast<unsigned long long>(zipListing));
+    std::printf("bench_list: (e) nametables-list -r --archives --format=csv -o FILE ZIPS  %8.2f ms\n",
+                zips * 1e3);
+    std::printf("bench_list: (f) floor (libarchive reading 20 003 bytes of each member)  %8.2f ms\n",
+                zipFloor * 1e3);
+    std::printf("bench_list: (g) nametables-list -r --archives -o FILE TREE  %8.2f ms"
+                " (the same without --archives: %.2f ms)\n",
+                plainWith * 1e3, plainWithout * 1e3);
+    PrintRatio(zips / zipFloor, 1.3, "--archives over zip files: ratio");
+    PrintRatio(plainWith / plainWithout, 1.1, "--archives over plain files: ratio");
     PrintRatio(tree.lister / tree.floor, 1.3, "-r --format=csv: ratio");
     PrintRatio(flat.lister / flat.floor, 1.3);
     return 0;

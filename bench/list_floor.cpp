@@ -50,13 +50,5 @@ int main(int argc, char* argv[]) {
     const std::size_t size = std::strtoull(argv[3], nullptr, 10);
 
     if (!ReadTree(dir)) return 1;
-
-    const std::string text(size, 'x');
-    std::string temp = file.substr(0, file.rfind('/') + 1) + ".list_floor-XXXXXX";
-    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (out < 0 || ::write(out, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-        ::fsync(out) != 0 || ::close(out) != 0 || ::rename(temp.c_str(), file.c_str()) != 0) {
-        return 1;
-    }
-    return 0;
+    return nametables::bench::WriteLikeTheLister(file, size) ? 0 : 1;
 }

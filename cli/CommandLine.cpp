@@ -19,11 +19,12 @@ enum Option : int {
     Files0From,
     FullPath,
     ShowControlChars,
+    Archives,
     Help,
     Version,
 };
 
-constexpr std::array<OptionSpec, 9> Options{{
+constexpr std::array<OptionSpec, 10> Options{{
     {"mask", 'm', true, Mask},
     {"output", 'o', true, Output},
     {"recursive", 'r', false, Recursive},
@@ -31,6 +32,7 @@ constexpr std::array<OptionSpec, 9> Options{{
     {"files0-from", '\0', true, Files0From},
     {"full-path", '\0', false, FullPath},
     {"show-control-chars", '\0', false, ShowControlChars},
+    {"archives", '\0', false, Archives},
     {"help", 'h', false, Help},
     {"version", '\0', false, Version},
 }};
@@ -60,6 +62,9 @@ void Apply(ListerOptions& options, int option, std::string_view value) {
             break;
         case Option::ShowControlChars:
             options.showControlChars = true;
+            break;
+        case Option::Archives:
+            options.archives = true;
             break;
         case Option::Help:
             options.help = true;
@@ -116,6 +121,8 @@ std::string HelpText() {
            "                        per file)\n"
            "      --full-path       name each text record by its path, not by the last\n"
            "                        part of it (always so with -r)\n"
+           "      --archives        list the data files inside zip, tar, cpio, 7z, iso and\n"
+           "                        lzh archives and compressed files, one level deep\n"
            "      --files0-from=F   read the paths from F ('-': standard input), each\n"
            "                        ended by a NUL byte, as 'find -print0' writes them\n"
            "  -o, --output=FILE     write the listing to FILE, replacing it only once the\n"

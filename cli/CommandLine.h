@@ -25,6 +25,7 @@ struct ListerOptions {
     bool recursive = false;         // -r: directories' subdirectories too, depth first
     bool fullPath = false;          // the text caption names the path, not its last part
     bool showControlChars = false;  // control bytes go to a terminal as they are
+    bool archives = false;          // an archive's members are listed in place of itself
     bool help = false;
     bool version = false;
 };

@@ -31,6 +31,11 @@ public:
     void Failure(std::string_view path, const Error& error) override {
         sink_->Failure(PathControlsAsQuestionMarks(path), error);
     }
+    void MemberFailure(std::string_view path, std::string_view member,
+                       const Error& error) override {
+        sink_->MemberFailure(PathControlsAsQuestionMarks(path),
+                             PathControlsAsQuestionMarks(member), error);
+    }
     void End() override { sink_->End(); }
 
 private:
@@ -40,7 +45,7 @@ private:
 std::unique_ptr<RecordSink> FormatSink(std::string& out, const RecordStyle& style) {
     switch (style.format) {
         case OutputFormat::Csv:
-            return std::make_unique<CsvSink>(out);
+            return std::make_unique<CsvSink>(out, style.archives);
         case OutputFormat::JsonLines:
             return std::make_unique<JsonLinesSink>(out);
         case OutputFormat::Text:

@@ -16,12 +16,15 @@ struct RecordStyle {
     // (and each UTF-8 C1 control of a path), in every format; the records' own line ends
     // stay. Everything else is written byte for byte.
     bool terminal = false;
+    // --archives: CSV has a member column, empty for a file read as itself.
+    bool archives = false;
 };
 
 // The sink that appends the lister's records to `out` in `style`: text as LIST.TXT (caption
 // "Content of  NAME", NAME the file-name part of the path or, with fullPath, the path), CSV
 // rows after a header, or a JSON Lines object per file (with the reason for a file that
-// could not be read; text and CSV hold only files that were read).
+// could not be read; text and CSV hold only files that were read). A member of an archive is
+// captioned "Content of  NAME :: MEMBER" and has its member field in CSV and JSON Lines.
 std::unique_ptr<RecordSink> ListerSink(std::string& out, const RecordStyle& style);
 
 }  // namespace nametables

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "cli/ListerRecords.h"
@@ -10,6 +11,7 @@
 #include "cli/OutputTarget.h"
 #include "cli/ProgramMessages.h"
 #include "cli/TerminalText.h"
+#include "archive/ArchiveFileReader.h"
 #include "walk/ScanReader.h"
 
 namespace nametables {
@@ -22,8 +24,9 @@ constexpr std::string_view ProgramName = "nametables-list";
 // and the output is written a block at a time.
 class ListerSteps : public SinkSteps {
 public:
-    ListerSteps(RecordSink& sink, ReportError report, ListingOutput& out)
-        : SinkSteps(sink, std::move(report)), out_(out) {}
+    ListerSteps(RecordSink& sink, ReportError report, ReportMemberError reportMember,
+                ListingOutput& out)
+        : SinkSteps(sink, std::move(report), std::move(reportMember)), out_(out) {}
 
     bool FileDone(const FoundFile&) override {
         out_.WriteIfFull();
@@ -42,6 +45,13 @@ int RunLister(const ListerOptions& options) {
         inputsFailed = true;
         ReportProblem(ProgramName, error);
     };
+    // "nametables-list: 'ARCHIVE': 'MEMBER': reason"
+    const ReportMemberError reportMember = [&inputsFailed](const Error& error,
+                                                           std::string_view member) {
+        inputsFailed = true;
+        ReportLine(ProgramName,
+                   QuoteName(error.Path()) + ": " + QuoteName(member) + ": " + error.Reason());
+    };
 
     try {
         std::vector<Operand> operands =
@@ -50,15 +60,18 @@ int RunLister(const ListerOptions& options) {
         OutputTarget target = ResolveOutput(options.output);
         ListingOutput out(std::move(target));
         const RecordStyle style{options.format, options.fullPath || options.recursive,
-                                out.IsTerminal() && !options.showControlChars};
+                                out.IsTerminal() && !options.showControlChars, options.archives};
         const std::unique_ptr<RecordSink> sink = ListerSink(out.Buffer(), style);
         sink->Begin();
         OperandList source(std::move(operands));
         WalkOptions walk;
         walk.mask = options.mask;
         walk.recursive = options.recursive;
-        ScanReader reader;
-        ListerSteps steps(*sink, report, out);
+        ScanReader scan;
+        std::optional<ArchiveFileReader> archives;
+        if (options.archives) archives.emplace(options.mask);
+        FileReader& reader = archives ? static_cast<FileReader&>(*archives) : scan;
+        ListerSteps steps(*sink, report, reportMember, out);
         Walk(source, walk, reader, steps, WhenUnreadable::ReportAndGoOn);
         sink->End();
         out.Finish();

@@ -30,12 +30,10 @@ void PutCsvField(std::string& out, std::string_view field) {
     out += '"';
 }
 
-void WriteCsvRecord(std::string& out, std::string_view path, const ListingColumns& columns) {
-    // The path starts every row of the file: quote it once.
-    std::string start;
-    PutCsvField(start, path);
-    start += ',';
+namespace {
 
+// The rows of one file, each starting with `start` (its quoted fields and their commas).
+void WriteRows(std::string& out, std::string_view start, const ListingColumns& columns) {
     bool anyTable = false;
     for (std::size_t system = 0; system < columns.size(); ++system) {
         const auto& entries = columns[system];
@@ -57,6 +55,26 @@ void WriteCsvRecord(std::string& out, std::string_view path, const ListingColumn
         out += ",,";
         out += LineEnd;
     }
+}
+
+}  // namespace
+
+void WriteCsvRecord(std::string& out, std::string_view path, const ListingColumns& columns) {
+    // The path starts every row of the file: quote it once.
+    std::string start;
+    PutCsvField(start, path);
+    start += ',';
+    WriteRows(out, start, columns);
+}
+
+void WriteCsvMemberRecord(std::string& out, std::string_view path, std::string_view member,
+                          const ListingColumns& columns) {
+    std::string start;
+    PutCsvField(start, path);
+    start += ',';
+    PutCsvField(start, member);
+    start += ',';
+    WriteRows(out, start, columns);
 }
 
 }  // namespace nametables

@@ -12,6 +12,9 @@ namespace nametables {
 
 // The first line of a CSV listing.
 inline constexpr std::string_view CsvHeader = "path,system,slot,name\r\n";
+// The first line of a CSV listing that reads inside archives: a member column follows the
+// path, holding the member's path inside the archive, empty for a file read as itself.
+inline constexpr std::string_view CsvHeaderWithMembers = "path,member,system,slot,name\r\n";
 
 // Appends the rows of one file: "PATH,SYSTEM,SLOT,NAME" for each entry of each column with
 // entries, SYSTEM the column's letter (A to D), SLOT the entry's number (1 to 32), NAME the
@@ -24,5 +27,9 @@ void WriteCsvRecord(std::string& out, std::string_view path, const ListingColumn
 // Appends one field as the rows above write it: quoted, with each '"' doubled, when it
 // holds a comma, a '"', CR or LF or begins or ends with a blank; as it is otherwise.
 void PutCsvField(std::string& out, std::string_view field);
+// The same with the member column after the path (CsvHeaderWithMembers): `member` is the
+// member's path inside the archive at `path`, or empty for the file itself.
+void WriteCsvMemberRecord(std::string& out, std::string_view path, std::string_view member,
+                          const ListingColumns& columns);
 
 }  // namespace nametables

@@ -14,6 +14,13 @@ std::string RecordCaption(std::string_view path, CaptionName name) {
     return caption;
 }
 
+std::string MemberCaption(std::string_view path, std::string_view member, CaptionName name) {
+    std::string caption = RecordCaption(path, name);
+    caption += " :: ";
+    caption += member;
+    return caption;
+}
+
 void TableColumns::View(const FileContents& contents) {
     const std::size_t shown = std::min(contents.size(), columns_.size());
     for (std::size_t k = 0; k < shown; ++k) {

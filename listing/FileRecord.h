@@ -25,6 +25,11 @@ enum class CaptionName {
 // The caption line of the record of the file at `path`.
 std::string RecordCaption(std::string_view path, CaptionName name = CaptionName::FileNamePart);
 
+// The caption line of the record of `member`, a file inside the archive at `path`: the
+// archive named as `name` says, " :: ", then the member's path inside it
+// ("Content of  banks.zip :: old/bank01.img").
+std::string MemberCaption(std::string_view path, std::string_view member, CaptionName name);
+
 // A file's tables as the listing's columns: System A to System D as far as the file has
 // them. The columns view the names of `contents`, which must outlive them; they view their
 // own views, so they are neither copied nor moved.

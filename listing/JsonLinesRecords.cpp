@@ -39,16 +39,51 @@ void PutBase64(std::string& out, std::string_view bytes) {
     out += '=';
 }
 
-}  // namespace
-
-void PutJsonPath(std::string& out, std::string_view path) {
-    out += "\"path\": ";
-    if (!PutJsonString(out, path)) {
-        out += ", \"path_base64\": \"";
-        PutBase64(out, path);
+// `"key": "bytes"`, and `, "key_base64": "..."` after it when the bytes are not UTF-8.
+void PutBytesKey(std::string& out, std::string_view key, std::string_view bytes) {
+    out += '"';
+    out += key;
+    out += "\": ";
+    if (!PutJsonString(out, bytes)) {
+        out += ", \"";
+        out += key;
+        out += "_base64\": \"";
+        PutBase64(out, bytes);
         out += '"';
     }
 }
+
+void PutPath(std::string& out, std::string_view path) {
+    out += '{';
+    PutBytesKey(out, "path", path);
+}
+
+void PutTables(std::string& out, const ListingColumns& columns) {
+    out += ", \"tables\": [";
+    bool firstTable = true;
+    for (const auto& entries : columns) {
+        if (entries.empty()) continue;
+        if (!firstTable) out += ", ";
+        firstTable = false;
+        out += '[';
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (k > 0) out += ", ";
+            PutJsonString(out, entries[k]);
+        }
+        out += ']';
+    }
+    out += "]}\n";
+}
+
+void PutError(std::string& out, std::string_view reason) {
+    out += ", \"error\": ";
+    PutJsonString(out, reason);
+    out += "}\n";
+}
+
+}  // namespace
+
+void PutJsonPath(std::string& out, std::string_view path) { PutBytesKey(out, "path", path); }
 
 bool PutJsonString(std::string& out, std::string_view bytes) {
     bool valid = true;
@@ -102,30 +137,29 @@ bool PutJsonString(std::string& out, std::string_view bytes) {
 }
 
 void WriteJsonLinesRecord(std::string& out, std::string_view path, const ListingColumns& columns) {
-    out += '{';
-    PutJsonPath(out, path);
-    out += ", \"tables\": [";
-    bool firstTable = true;
-    for (const auto& entries : columns) {
-        if (entries.empty()) continue;
-        if (!firstTable) out += ", ";
-        firstTable = false;
-        out += '[';
-        for (std::size_t k = 0; k < entries.size(); ++k) {
-            if (k > 0) out += ", ";
-            PutJsonString(out, entries[k]);
-        }
-        out += ']';
-    }
-    out += "]}\n";
+    PutPath(out, path);
+    PutTables(out, columns);
 }
 
 void WriteJsonLinesFailure(std::string& out, std::string_view path, std::string_view reason) {
-    out += '{';
-    PutJsonPath(out, path);
-    out += ", \"error\": ";
-    PutJsonString(out, reason);
-    out += "}\n";
+    PutPath(out, path);
+    PutError(out, reason);
+}
+
+void WriteJsonLinesMemberRecord(std::string& out, std::string_view path, std::string_view member,
+                                const ListingColumns& columns) {
+    PutPath(out, path);
+    out += ", ";
+    PutBytesKey(out, "member", member);
+    PutTables(out, columns);
+}
+
+void WriteJsonLinesMemberFailure(std::string& out, std::string_view path,
+                                 std::string_view member, std::string_view reason) {
+    PutPath(out, path);
+    out += ", ";
+    PutBytesKey(out, "member", member);
+    PutError(out, reason);
 }
 
 }  // namespace nametables

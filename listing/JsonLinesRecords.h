@@ -24,6 +24,13 @@ void WriteJsonLinesRecord(std::string& out, std::string_view path, const Listing
 // as above).
 void WriteJsonLinesFailure(std::string& out, std::string_view path, std::string_view reason);
 
+// The same for `member`, a file inside the archive at `path`: "member" (and "member_base64"
+// when it is not valid UTF-8) follows the path, holding the member's path inside it.
+void WriteJsonLinesMemberRecord(std::string& out, std::string_view path, std::string_view member,
+                                const ListingColumns& columns);
+void WriteJsonLinesMemberFailure(std::string& out, std::string_view path,
+                                 std::string_view member, std::string_view reason);
+
 // `bytes` as a JSON string, quotes included, as described above. Returns whether the bytes
 // were valid UTF-8 (no U+FFFD written for them).
 bool PutJsonString(std::string& out, std::string_view bytes);

@@ -7,17 +7,19 @@
 #   nametables_setup run    only what ./run needs: the two programs and the window's
 #                           icon and fonts
 
-# Building the programs (the catalogue links SQLite and libblkid, found through pkg-config),
-# and running the window (its icon, its text, the pictures of control bytes in names).
+# Building the programs (the catalogue links SQLite and libblkid, found through pkg-config;
+# the lister reads archives through libarchive), and running the window (its icon, its
+# text, the pictures of control bytes in names).
 nametables_run_packages=(
-  cmake g++ make pkgconf libsqlite3-dev libblkid-dev qt6-base-dev libqt6svg6 gzip
-  fonts-dejavu-core fonts-symbola
+  cmake g++ make pkgconf libsqlite3-dev libblkid-dev libarchive-dev qt6-base-dev libqt6svg6
+  gzip fonts-dejavu-core fonts-symbola
 )
-# Everything: also GoogleTest, Ninja for ./test, and the tools the tests call (desktop-file-
-# validate, readelf, man and groff, dpkg-shlibdeps, file, bash-completion).
+# Everything: also GoogleTest, Ninja for ./test, the tools the tests call (desktop-file-
+# validate, readelf, man and groff, dpkg-shlibdeps, file, bash-completion), and zlib, with
+# which the tests make archives holding a compression bomb.
 nametables_packages=(
   "${nametables_run_packages[@]}" ninja-build libgtest-dev libgmock-dev
-  desktop-file-utils binutils man-db groff-base dpkg-dev file bash-completion
+  desktop-file-utils binutils man-db groff-base dpkg-dev file bash-completion zlib1g-dev
 )
 
 nametables_setup() {

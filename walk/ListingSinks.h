@@ -9,8 +9,8 @@ namespace nametables {
 
 // The listing's forms as sinks, each appending to a buffer its owner writes out.
 
-// Records as LIST.TXT holds them: caption "Content of  NAME", then the tables. Nothing for
-// a file that could not be read.
+// Records as LIST.TXT holds them: caption "Content of  NAME" ("Content of  NAME :: MEMBER"
+// for a member of an archive), then the tables. Nothing for a file that could not be read.
 class TextSink : public RecordSink {
 public:
     TextSink(std::string& out, CaptionName caption) : out_(out), caption_(caption) {}
@@ -23,23 +23,29 @@ private:
 };
 
 // CSV: a header line, then a row per name. Nothing for a file that could not be read.
+// With `memberColumn` (a walk that reads inside archives), a member column follows the path.
 class CsvSink : public RecordSink {
 public:
-    explicit CsvSink(std::string& out) : out_(out) {}
+    explicit CsvSink(std::string& out, bool memberColumn = false)
+        : out_(out), memberColumn_(memberColumn) {}
     void Begin() override;
     void Record(const WalkRecord& record) override;
     void Failure(std::string_view, const Error&) override {}
 
 private:
     std::string& out_;
+    bool memberColumn_;
 };
 
-// JSON Lines: an object per file, with its tables or the reason it could not be read.
+// JSON Lines: an object per file, with its tables or the reason it could not be read; a
+// member of an archive adds its "member" key.
 class JsonLinesSink : public RecordSink {
 public:
     explicit JsonLinesSink(std::string& out) : out_(out) {}
     void Record(const WalkRecord& record) override;
     void Failure(std::string_view path, const Error& error) override;
+    void MemberFailure(std::string_view path, std::string_view member,
+                       const Error& error) override;
 
 private:
     std::string& out_;

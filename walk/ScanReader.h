@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include "walk/Walk.h"
 
 namespace nametables {
@@ -11,5 +13,15 @@ class ScanReader : public FileReader {
 public:
     std::chrono::steady_clock::duration Read(const FoundFile& file, WalkSteps& steps) override;
 };
+
+// Opens `file` as the readers do: relative to its directory, checked to be the regular file
+// its stat found; `info` receives its fstat. Returns -1, without a word, for a file of a
+// directory's list that has gone since the list was read; raises Error naming the file for
+// any other failure. The caller closes the descriptor.
+int OpenFoundFile(const FoundFile& file, struct stat& info);
+
+// Whether `file`, from a directory's list, has gone since: then a failure to read it is no
+// failure. Asked only after a failure, which spares every other file a second stat.
+bool GoneFromItsDirectory(const FoundFile& file);
 
 }  // namespace nametables

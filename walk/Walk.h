@@ -49,6 +49,14 @@ public:
     // The file could not be read, and the walk goes on (WhenUnreadable::ReportAndGoOn).
     virtual void Unreadable(const FoundFile& file, const Error& error) = 0;
 
+    // A member of the archive `file` could not be read (`error` names the archive and the
+    // reason); the archive and the walk go on. By default the file is unreadable with the
+    // member named before the reason.
+    virtual void MemberUnreadable(const FoundFile& file, std::string_view member,
+                                  const Error& error) {
+        Unreadable(file, Error(error.Path(), std::string(member) + ": " + error.Reason()));
+    }
+
     // An operand refused, a directory that cannot be read or entered: the walk goes on.
     virtual void Problem(const Error& error) = 0;
 

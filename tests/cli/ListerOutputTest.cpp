@@ -1,16 +1,14 @@
 // Where nametables-list writes: standard output, a file replaced whole, a device or FIFO.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <utility>
 
 #include "ListerFixture.h"
+#include "PseudoTerminal.h"
 
 namespace nametables::testing {
 namespace {
@@ -233,49 +231,6 @@ TEST(ListerOutput, OutputOntoAnInputIsRefused) {
         EXPECT_EQ(DirectoryEntries(fixture.Data()), before);
     }
 }
-
-// A pseudo-terminal whose line discipline passes bytes as they are, so what the lister writes
-// is what the test reads.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        termios raw{};
-        cfmakeraw(&raw);
-        char name[256];
-        if (::openpty(&master_, &slave_, name, &raw, nullptr) != 0) {
-            throw std::runtime_error("openpty failed");
-        }
-        name_ = name;
-    }
-    ~PseudoTerminal() {
-        ::close(master_);
-        ::close(slave_);
-    }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-    int Slave() const { return slave_; }
-    const std::string& Name() const { return name_; }
-
-    // What reached the terminal: reads until `size` bytes came, or nothing more came for a
-    // few seconds (then the comparison shows what is missing).
-    std::string Read(std::size_t size) const {
-        std::string got;
-        char buffer[4096];
-        pollfd ready{master_, POLLIN, 0};
-        while (got.size() < size && ::poll(&ready, 1, 5000) > 0) {
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
-        return got;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string name_;
-};
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
     for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {

@@ -125,7 +125,8 @@ TEST(ListerCommandLine, VersionAndHelp) {
             << result.out;
         for (const char* option :
              {"--mask=MASK", "--output=FILE", "--help", "--version", "--recursive",
-              "--format=FORMAT", "--full-path", "--files0-from=F", "--show-control-chars"}) {
+              "--format=FORMAT", "--full-path", "--files0-from=F", "--show-control-chars",
+              "--archives"}) {
             EXPECT_NE(result.out.find(option), std::string::npos) << option;
         }
         EXPECT_EQ(result.err, "");

@@ -383,12 +383,12 @@ TEST(Install, BashCompletionCompletesOptionsFormatsAndFiles) {
     } cases[] = {
         {"nametables-list --",
          {"nametables-list", "--"},
-         "-- --files0-from= --format= --full-path --help --mask= --output= --recursive "
-         "--show-control-chars --version"},
+         "-- --archives --files0-from= --format= --full-path --help --mask= --output= "
+         "--recursive --show-control-chars --version"},
         {"nametables-list -",
          {"nametables-list", "-"},
-         "-- --files0-from= --format= --full-path --help --mask= --output= --recursive "
-         "--show-control-chars --version -h -m -o -r"},
+         "-- --archives --files0-from= --format= --full-path --help --mask= --output= "
+         "--recursive --show-control-chars --version -h -m -o -r"},
         {"nametables-list --fo", {"nametables-list", "--fo"}, "--format="},
         {"nametables-list --format=", {"nametables-list", "--format", "="}, "csv jsonl text"},
         {"nametables-list --format=j", {"nametables-list", "--format", "=", "j"}, "jsonl"},

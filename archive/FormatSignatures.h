@@ -1,0 +1,18 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <span>
+
+namespace nametables {
+
+// Whether the file at `descriptor`, `size` bytes long and starting with `head` (its first
+// bytes, at least the first 512 when it has them), may be an archive of one of the formats
+// the archive reader takes. A quick look for their signatures where libarchive looks for
+// them: it answers yes for every file libarchive could take and for a few more, and no for
+// nearly every data file, which then costs no archive reader at all. Reads at most 16 KiB
+// more of the file; a read that fails answers yes, so that the archive reader reports it.
+bool MayBeArchive(std::span<const std::uint8_t> head, int descriptor, off_t size);
+
+}  // namespace nametables
