@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
@@ -172,9 +173,14 @@ ListerOptions ParseCommandLine(int argc, char* argv[]) {
             }
         }
     }
-    if (options.files0From && !options.paths.empty() && !options.help && !options.version) {
+    if (options.help || options.version) return options;
+    if (options.files0From && !options.paths.empty()) {
         throw UsageError("extra operand " + QuoteName(options.paths.front()) +
                          ": paths cannot be combined with --files0-from");
+    }
+    // Standard input can be read once: its data, or the list of names.
+    if (std::count(options.paths.begin(), options.paths.end(), "-") > 1) {
+        throw UsageError("standard input ('-') can be named only once");
     }
     return options;
 }

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "platform/core/ReadBytes.h"
+#include "cli/NameList.h"
 
 namespace nametables {
 
@@ -40,32 +40,9 @@ std::vector<Operand> OperandsOf(const std::vector<std::string>& paths) {
 }
 
 std::vector<Operand> ReadFiles0From(const std::string& file) {
-    std::string text;
-    if (file == "-") {
-        if (const int failure = ReadAll(STDIN_FILENO, text)) throw Error(file, failure);
-    } else {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) throw Error(file, errno);
-        const int failure = ReadAll(fd, text);
-        ::close(fd);
-        if (failure != 0) throw Error(file, failure);
-    }
-
+    NameListReader list(file);
     std::vector<Operand> operands;
-    std::size_t start = 0;
-    std::size_t number = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\0', start);
-        if (end == std::string::npos) end = text.size();
-        ++number;
-        Operand operand;
-        operand.path = text.substr(start, end - start);
-        if (operand.path.empty()) {
-            operand.refusal = Error(file, "name " + std::to_string(number) + " is empty");
-        }
-        operands.push_back(std::move(operand));
-        start = end + 1;
-    }
+    while (std::optional<Operand> operand = list.Next()) operands.push_back(std::move(*operand));
     return operands;
 }
 

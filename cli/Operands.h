@@ -23,9 +23,8 @@ struct Operand {
 std::vector<Operand> OperandsOf(const std::vector<std::string>& paths);
 
 // The operands named in `file` ("-": standard input), each name ended by a NUL byte, as
-// "find -print0" writes them (the last may lack its NUL). No name gives no operand; an
-// empty name is refused ("'F': name N is empty"). Raises Error naming `file` when it
-// cannot be read.
+// "find -print0" writes them (the last may lack its NUL), cut by NameListSplitter. No name
+// gives no operand. Raises Error naming `file` when it cannot be read.
 std::vector<Operand> ReadFiles0From(const std::string& file);
 
 // Refuses to write the listing over one of its inputs: raises Error naming the operand

@@ -28,13 +28,4 @@ std::string PathControlsAsQuestionMarks(std::string_view path) {
     return shown;
 }
 
-std::string QuoteName(std::string_view name) {
-    std::string quoted;
-    quoted.reserve(name.size() + 2);
-    quoted += '\'';
-    for (const char c : name) quoted += (IsControlByte(c) || c == '\0') ? '?' : c;
-    quoted += '\'';
-    return quoted;
-}
-
 }  // namespace nametables

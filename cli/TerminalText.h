@@ -3,16 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Text.h"
+
 namespace nametables {
 
 // What a data file or a file name holds must not act on the terminal that shows it: no
 // escape sequence, bell or line break of theirs reaches it unless asked for.
-
-// Whether a byte is one of the ASCII controls a terminal acts on: 0x01 to 0x1F and 0x7F.
-constexpr bool IsControlByte(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 0x01 && byte <= 0x1F) || byte == 0x7F;
-}
 
 // A name as a terminal gets it: each control byte written as "?". Keeps the length, so
 // the columns of a record stay where they are.
@@ -21,9 +17,5 @@ std::string ControlsAsQuestionMarks(std::string_view name);
 // A path as a terminal gets it: each control byte, and each UTF-8 C1 control (C2 80 to
 // C2 9F, which terminals in UTF-8 act on as well), written as one "?".
 std::string PathControlsAsQuestionMarks(std::string_view path);
-
-// A file name as a message quotes it: between apostrophes ("'a b.img'", "''"), each
-// control byte (and a NUL byte) as "?", so that a message is always one line of text.
-std::string QuoteName(std::string_view name);
 
 }  // namespace nametables

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/core/Text.h"
+
 namespace nametables {
 
 namespace {
@@ -55,7 +57,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         } else if (Contains(QtOptionsWithValue, QtOptionName(argument))) {
             if (argument.find('=') == std::string::npos) ++i;  // its value follows
         } else {
-            return {CommandLine::Action::Usage, {}, "unknown option '" + argument + "'"};
+            return {CommandLine::Action::Usage, {}, "unknown option " + QuoteName(argument)};
         }
     }
     if (line.action != CommandLine::Action::Run) return line;
