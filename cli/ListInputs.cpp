@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "cli/StandardInput.h"
 #include "contents/ScanContents.h"
 #include "listing/FileRecord.h"
 #include "platform/core/FileList.h"
@@ -70,6 +71,8 @@ std::vector<ListedFile> ListInputs(const std::vector<Operand>& operands, const W
     for (const Operand& operand : operands) {
         if (operand.refusal) {
             tree.Problem(*operand.refusal);
+        } else if (operand.standardInput) {
+            files.push_back(ListedFile{operand.path, false, std::nullopt, true});
         } else if (operand.implicitCurrentDirectory) {
             tree.Directory("", true);
         } else {
@@ -86,6 +89,7 @@ std::vector<ListedFile> ListInputs(const std::vector<Operand>& operands, const W
 
 std::optional<FileContents> ScanInput(const ListedFile& file, const ReportError& report) {
     try {
+        if (file.standardInput) return ScanStandardInput();
         // Only a file of a directory's list may have vanished without a word.
         return file.fromDirectory ? ScanListedFile(file.path) : ScanContents(file.path);
     } catch (const Error& error) {

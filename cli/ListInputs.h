@@ -21,6 +21,7 @@ struct ListedFile {
     std::string path;
     bool fromDirectory = false;    // came from a directory's file list, so may vanish silently
     std::optional<Error> problem;  // set: no file, report this
+    bool standardInput = false;    // "-": the data of standard input
 };
 
 // How directories are expanded.
@@ -34,7 +35,8 @@ struct WalkOptions {
 // the directory list's order, the same way, depth first. Links to directories below an
 // operand are not followed, and a directory met again below itself (a bind mount of an
 // ancestor) is reported, not entered, so no walk loops. Mounts below an operand are
-// entered. Anything else gives itself as a file, even a path that cannot be looked up: the
+// entered. "-" gives standard input. Anything else gives itself as a file, even a path that
+// cannot be looked up: the
 // scan reports why. A refused operand and a directory that cannot be read give a problem.
 std::vector<ListedFile> ListInputs(const std::vector<Operand>& operands, const WalkOptions& walk);
 

@@ -23,6 +23,16 @@ Operand OperandFor(std::string path) {
     return operand;
 }
 
+// The file `path` names, or that standard input reads for "-"; false when there is none
+// to look at.
+bool Identify(const std::string& path, bool standardInput, struct stat& info) {
+    return standardInput ? ::fstat(STDIN_FILENO, &info) == 0 : ::stat(path.c_str(), &info) == 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 std::vector<Operand> OperandsOf(const std::vector<std::string>& paths) {
@@ -35,7 +45,10 @@ std::vector<Operand> OperandsOf(const std::vector<std::string>& paths) {
         return operands;
     }
     operands.reserve(paths.size());
-    for (const std::string& path : paths) operands.push_back(OperandFor(path));
+    for (const std::string& path : paths) {
+        operands.push_back(OperandFor(path));
+        operands.back().standardInput = path == "-";
+    }
     return operands;
 }
 
@@ -52,11 +65,16 @@ void RefuseOutputAmongOperands(const std::string& output, const std::vector<Oper
     for (const Operand& operand : operands) {
         if (operand.refusal) continue;
         struct stat in {};
-        if (::stat(operand.path.c_str(), &in) != 0 || S_ISDIR(in.st_mode)) continue;
-        if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-            throw Error(operand.path, "input file is output file");
-        }
+        if (!Identify(operand.path, operand.standardInput, in) || S_ISDIR(in.st_mode)) continue;
+        if (SameFile(in, out)) throw Error(operand.path, "input file is output file");
     }
+}
+
+void RefuseOutputOverList(const std::string& output, const std::string& list) {
+    struct stat out {};
+    struct stat in {};
+    if (::stat(output.c_str(), &out) != 0 || !Identify(list, list == "-", in)) return;
+    if (S_ISREG(in.st_mode) && SameFile(in, out)) throw Error(list, "input file is output file");
 }
 
 }  // namespace nametables

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -26,7 +27,9 @@ constexpr std::string_view ProgramName = "nametables-list";
 std::vector<std::string> PathsOf(const std::vector<ListedFile>& files) {
     std::vector<std::string> paths;
     paths.reserve(files.size());
-    for (const ListedFile& file : files) paths.push_back(file.problem ? std::string() : file.path);
+    for (const ListedFile& file : files) {
+        paths.push_back(file.problem || file.standardInput ? std::string() : file.path);
+    }
     return paths;
 }
 
@@ -46,6 +49,13 @@ void ReportLine(std::string_view message) {
     line += message;
     line += '\n';
     WriteToStandardError(line);
+}
+
+void ReportMemoryExhausted() {
+    constexpr std::string_view Line = "nametables-list: memory exhausted\n";
+    static_assert(Line.starts_with(ProgramName) &&
+                  Line.substr(ProgramName.size() + 2).starts_with(MemoryExhausted));
+    WriteToStandardError(Line);
 }
 
 // "nametables-list: 'PATH': reason", the file named as QuoteName shows it. Standard output
@@ -78,6 +88,9 @@ int RunLister(const ListerOptions& options) {
     };
 
     try {
+        if (options.output && options.files0From) {
+            RefuseOutputOverList(*options.output, *options.files0From);
+        }
         const std::vector<Operand> operands =
             options.files0From ? ReadFiles0From(*options.files0From) : OperandsOf(options.paths);
         if (options.output) RefuseOutputAmongOperands(*options.output, operands);
@@ -114,11 +127,16 @@ int RunLister(const ListerOptions& options) {
     } catch (const Error& error) {
         ReportProblem(error);
         return ExitFailed;
+    } catch (const std::bad_alloc&) {
+        // The output (a temporary -o file removed) is gone with the stack; the message
+        // needs no memory.
+        ReportMemoryExhausted();
+        return ExitFailed;
     }
     return inputsFailed ? ExitFailed : ExitListed;
 }
 
-int ListerMain(int argc, char* argv[]) {
+int ListerMain(int argc, char* argv[]) try {
     ListerOptions options;
     try {
         options = ParseCommandLine(argc, argv);
@@ -130,6 +148,9 @@ int ListerMain(int argc, char* argv[]) {
     if (options.help) return PrintToStandardOutput(HelpText());
     if (options.version) return PrintToStandardOutput(VersionText());
     return RunLister(options);
+} catch (const std::bad_alloc&) {
+    ReportMemoryExhausted();
+    return ExitFailed;
 }
 
 }  // namespace nametables
