@@ -1,11 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
-#include <string_view>
 
 #include "cli/CommandLine.h"
-#include "contents/ScanContents.h"
-#include "platform/core/Error.h"
+#include "walk/RecordSink.h"
 
 namespace nametables {
 
@@ -19,18 +18,10 @@ struct RecordStyle {
     bool terminal = false;
 };
 
-// Appends what comes before the first record: CSV's header line; nothing otherwise.
-void AppendListingStart(std::string& out, const RecordStyle& style);
-
-// Appends the record of the file at `path` (the path as the run reached it) holding
-// `contents`: text as LIST.TXT (caption "Content of  NAME", NAME the file-name part of the
-// path or, with fullPath, the path), CSV rows or a JSON Lines object.
-void AppendFileRecord(std::string& out, std::string_view path, const FileContents& contents,
-                      const RecordStyle& style);
-
-// Appends what the format writes for a file that could not be scanned: a JSON Lines object
-// with the reason; nothing in text and CSV, whose records hold only files that were read.
-void AppendFileFailure(std::string& out, std::string_view path, const Error& error,
-                       const RecordStyle& style);
+// The sink that appends the lister's records to `out` in `style`: text as LIST.TXT (caption
+// "Content of  NAME", NAME the file-name part of the path or, with fullPath, the path), CSV
+// rows after a header, or a JSON Lines object per file (with the reason for a file that
+// could not be read; text and CSV hold only files that were read).
+std::unique_ptr<RecordSink> ListerSink(std::string& out, const RecordStyle& style);
 
 }  // namespace nametables

@@ -1,6 +1,7 @@
 #include "cli/NameList.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +92,12 @@ std::optional<Operand> NameListReader::Next() {
         }
         splitter_.Feed(std::string_view(block, static_cast<std::size_t>(got)));
     }
+}
+
+bool NameListReader::Ready() const {
+    if (ended_ || splitter_.HoldsName()) return true;
+    pollfd waiting{fd_, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) != 0;  // readable, ended, or failing: Next will not wait
 }
 
 }  // namespace nametables

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/Operands.h"
+#include "walk/Operand.h"
 
 namespace nametables {
 
@@ -33,6 +33,9 @@ public:
     // nothing.
     std::optional<Operand> Finish();
 
+    // Whether the bytes fed so far complete a name that Next has not given yet.
+    bool HoldsName() const { return pending_.find('\0', searched_) != std::string::npos; }
+
 private:
     Operand Cut(std::size_t nul);
 
@@ -44,19 +47,24 @@ private:
     std::size_t number_ = 0;    // names cut so far
 };
 
-// The operands named in the list `list` ("-": standard input), read as they are needed,
-// a block at a time.
-class NameListReader {
+// The operands named in the list `list` ("-": standard input), read a block at a time as
+// the walk takes them, so that names are listed as they arrive and a list of any length
+// takes no more memory than a block and a name. A "-" in the list is the file named "-".
+class NameListReader : public OperandSource {
 public:
     // Opens the list; raises Error naming it when it cannot be opened.
     explicit NameListReader(const std::string& list);
-    ~NameListReader();
+    ~NameListReader() override;
     NameListReader(const NameListReader&) = delete;
     NameListReader& operator=(const NameListReader&) = delete;
 
-    // The next operand, or nothing at the end of the list. Raises Error naming the list
-    // when it cannot be read.
-    std::optional<Operand> Next();
+    // The next operand, or nothing at the end of the list. Waits for the list's writer when
+    // it has not written the next name yet. Raises Error naming the list when it cannot be
+    // read.
+    std::optional<Operand> Next() override;
+
+    // Whether the next name (or the end) is there without waiting.
+    bool Ready() const override;
 
 private:
     std::string list_;

@@ -1,13 +1,7 @@
 #include "cli/Operands.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <string_view>
-
-#include "cli/NameList.h"
 
 namespace nametables {
 
@@ -19,18 +13,14 @@ Operand OperandFor(std::string path) {
         // The system would read the path only up to its NUL: another file than the one named.
         operand.refusal = Error(path, "a path cannot hold a NUL byte");
     }
+    operand.standardInput = path == "-";
     operand.path = std::move(path);
     return operand;
 }
 
-// The file `path` names, or that standard input reads for "-"; false when there is none
-// to look at.
+// The file `path` names, or that standard input reads; false when there is none to look at.
 bool Identify(const std::string& path, bool standardInput, struct stat& info) {
     return standardInput ? ::fstat(STDIN_FILENO, &info) == 0 : ::stat(path.c_str(), &info) == 0;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -45,36 +35,32 @@ std::vector<Operand> OperandsOf(const std::vector<std::string>& paths) {
         return operands;
     }
     operands.reserve(paths.size());
-    for (const std::string& path : paths) {
-        operands.push_back(OperandFor(path));
-        operands.back().standardInput = path == "-";
-    }
+    for (const std::string& path : paths) operands.push_back(OperandFor(path));
     return operands;
 }
 
-std::vector<Operand> ReadFiles0From(const std::string& file) {
-    NameListReader list(file);
-    std::vector<Operand> operands;
-    while (std::optional<Operand> operand = list.Next()) operands.push_back(std::move(*operand));
-    return operands;
+OutputGuard::OutputGuard(const std::optional<std::string>& output) {
+    struct stat info {};
+    if (!output || ::stat(output->c_str(), &info) != 0) return;  // reported later, if at all
+    guards_ = true;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
 }
 
-void RefuseOutputAmongOperands(const std::string& output, const std::vector<Operand>& operands) {
-    struct stat out {};
-    if (::stat(output.c_str(), &out) != 0) return;  // nothing there yet, or reported later
-    for (const Operand& operand : operands) {
-        if (operand.refusal) continue;
-        struct stat in {};
-        if (!Identify(operand.path, operand.standardInput, in) || S_ISDIR(in.st_mode)) continue;
-        if (SameFile(in, out)) throw Error(operand.path, "input file is output file");
-    }
-}
-
-void RefuseOutputOverList(const std::string& output, const std::string& list) {
-    struct stat out {};
+void OutputGuard::Check(const Operand& operand) const {
+    if (!guards_ || operand.refusal || operand.implicitCurrentDirectory) return;
     struct stat in {};
-    if (::stat(output.c_str(), &out) != 0 || !Identify(list, list == "-", in)) return;
-    if (S_ISREG(in.st_mode) && SameFile(in, out)) throw Error(list, "input file is output file");
+    if (!Identify(operand.path, operand.standardInput, in) || S_ISDIR(in.st_mode)) return;
+    if (in.st_dev == device_ && in.st_ino == inode_) {
+        throw Error(operand.path, "input file is output file");
+    }
+}
+
+void OutputGuard::CheckList(const std::string& list) const {
+    Operand named;
+    named.path = list;
+    named.standardInput = list == "-";
+    Check(named);
 }
 
 }  // namespace nametables

@@ -4,18 +4,19 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
 
-#include "cli/ListInputs.h"
 #include "cli/ListerRecords.h"
 #include "cli/ListingOutput.h"
+#include "cli/NameList.h"
 #include "cli/Operands.h"
 #include "cli/OutputTarget.h"
+#include "cli/StandardInput.h"
 #include "cli/TerminalText.h"
-#include "contents/ScanContents.h"
-#include "platform/core/ReadAhead.h"
+#include "walk/ScanReader.h"
 
 namespace nametables {
 
@@ -23,15 +24,56 @@ namespace {
 
 constexpr std::string_view ProgramName = "nametables-list";
 
-// The files the walk will scan, in its order, for reading ahead.
-std::vector<std::string> PathsOf(const std::vector<ListedFile>& files) {
-    std::vector<std::string> paths;
-    paths.reserve(files.size());
-    for (const ListedFile& file : files) {
-        paths.push_back(file.problem || file.standardInput ? std::string() : file.path);
+// The lister's steps: records and failures go to the sink, problems to standard error,
+// and the output is written a block at a time.
+class ListerSteps : public SinkSteps {
+public:
+    ListerSteps(RecordSink& sink, ReportError report, ListingOutput& out)
+        : SinkSteps(sink, std::move(report)), out_(out) {}
+
+    bool FileDone(const FoundFile&) override {
+        out_.WriteIfFull();
+        return true;
     }
-    return paths;
-}
+
+private:
+    ListingOutput& out_;
+};
+
+// Reads the walk's files, and standard input for "-".
+class ListerReader : public FileReader {
+public:
+    std::chrono::steady_clock::duration Read(const FoundFile& file, WalkSteps& steps) override {
+        if (!file.standardInput) return scan_.Read(file, steps);
+        const auto start = std::chrono::steady_clock::now();
+        if (!file.status) throw Error(file.path, file.statErrno);
+        const FileContents contents = ScanStandardInput();
+        steps.Record(WalkRecord{file.path, {}, *file.status, contents});
+        return std::chrono::steady_clock::now() - start;
+    }
+
+private:
+    ScanReader scan_;
+};
+
+// The operands of the command line, or the names of a list as the walk takes them; each is
+// refused when it is the output file.
+class GuardedOperands : public OperandSource {
+public:
+    GuardedOperands(OperandSource& operands, const OutputGuard& guard)
+        : operands_(operands), guard_(guard) {}
+
+    std::optional<Operand> Next() override {
+        std::optional<Operand> operand = operands_.Next();
+        if (operand) guard_.Check(*operand);
+        return operand;
+    }
+    bool Ready() const override { return operands_.Ready(); }
+
+private:
+    OperandSource& operands_;
+    const OutputGuard& guard_;
+};
 
 // One write per message, so lines from parallel runs sharing a terminal do not mix.
 void WriteToStandardError(std::string_view text) {
@@ -88,36 +130,35 @@ int RunLister(const ListerOptions& options) {
     };
 
     try {
-        if (options.output && options.files0From) {
-            RefuseOutputOverList(*options.output, *options.files0From);
+        const OutputGuard guard(options.output);
+        // The operands of the command line are all refused before anything is written; the
+        // names of a list as they come, which ends the run in the middle (a temporary -o
+        // file removed, the target untouched).
+        std::optional<OperandList> commandLine;
+        std::optional<NameListReader> list;
+        if (options.files0From) {
+            guard.CheckList(*options.files0From);
+            list.emplace(*options.files0From);
+        } else {
+            std::vector<Operand> operands = OperandsOf(options.paths);
+            for (const Operand& operand : operands) guard.Check(operand);
+            commandLine.emplace(std::move(operands));
         }
-        const std::vector<Operand> operands =
-            options.files0From ? ReadFiles0From(*options.files0From) : OperandsOf(options.paths);
-        if (options.output) RefuseOutputAmongOperands(*options.output, operands);
+        OperandSource& operands = list ? static_cast<OperandSource&>(*list) : *commandLine;
         OutputTarget target = ResolveOutput(options.output);
-        const std::vector<ListedFile> files =
-            ListInputs(operands, WalkOptions{options.mask, options.recursive});
-
         ListingOutput out(std::move(target));
         const RecordStyle style{options.format, options.fullPath || options.recursive,
                                 out.IsTerminal() && !options.showControlChars};
-        AppendListingStart(out.Buffer(), style);
-        ReadAhead readAhead(PathsOf(files), ScanWindow);
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const ListedFile& file = files[i];
-            if (file.problem) {
-                report(*file.problem);
-                continue;
-            }
-            const auto start = std::chrono::steady_clock::now();
-            const std::optional<FileContents> contents = ScanInput(file, [&](const Error& error) {
-                report(error);
-                AppendFileFailure(out.Buffer(), file.path, error, style);
-            });
-            readAhead.Reached(i, std::chrono::steady_clock::now() - start);
-            if (contents) AppendFileRecord(out.Buffer(), file.path, *contents, style);
-            out.WriteIfFull();
-        }
+        const std::unique_ptr<RecordSink> sink = ListerSink(out.Buffer(), style);
+        sink->Begin();
+        GuardedOperands source(operands, guard);
+        WalkOptions walk;
+        walk.mask = options.mask;
+        walk.recursive = options.recursive;
+        ListerReader reader;
+        ListerSteps steps(*sink, report, out);
+        Walk(source, walk, reader, steps, WhenUnreadable::ReportAndGoOn);
+        sink->End();
         out.Finish();
     } catch (const OutputError& error) {
         // A reader that went away wants no more and no complaint (when SIGPIPE is

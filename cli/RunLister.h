@@ -9,9 +9,8 @@ inline constexpr int ExitListed = 0;  // every path listed, the output written
 inline constexpr int ExitFailed = 1;  // a path could not be listed, or the output failed
 inline constexpr int ExitUsage = 2;   // the command line was wrong; nothing was done
 
-// Runs the lister for parsed options: decides the output, lists the inputs, then opens the
-// output (so a temporary file appears only once the inputs are listed) and writes one
-// record per file. Problems go to standard error as "nametables-list: PATH: reason".
+// Runs the lister for parsed options: decides the output, opens it, then walks the inputs
+// and writes one record per file as it reads them. Problems go to standard error as "nametables-list: PATH: reason".
 // A broken pipe on the output ends the run quietly. Returns the exit status.
 int RunLister(const ListerOptions& options);
 

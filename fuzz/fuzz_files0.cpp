@@ -65,7 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view bytes = std::string_view(list).substr(fed, block);
         splitter.Feed(bytes);
         fed += bytes.size();
-        while (take(splitter.Next())) {
+        for (;;) {
+            const bool holds = splitter.HoldsName();
+            if (!take(splitter.Next())) {
+                Expect(!holds, "holds a name it does not give");
+                break;
+            }
         }
     }
     take(splitter.Finish());

@@ -159,10 +159,16 @@ void SortByName(std::vector<std::string>& names) {
 
 class DirectoryReader {
 public:
-    explicit DirectoryReader(const std::string& path, bool followLink = true) : path_(path) {
+    explicit DirectoryReader(const std::string& path, bool followLink = true)
+        : DirectoryReader(AT_FDCWD, path.c_str(), path, followLink) {}
+
+    // Reads `name` relative to the directory `parentFd`, named `path` in errors.
+    DirectoryReader(int parentFd, const char* name, const std::string& path, bool followLink)
+        : path_(path) {
         // As opendir(3) opens, and with O_NOFOLLOW when a link must not be followed.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC |
-                                                (followLink ? 0 : O_NOFOLLOW));
+        const int fd = ::openat(
+            parentFd, name,
+            O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
         if (fd < 0) throw Error(path_, errno);
         dir_ = ::fdopendir(fd);
         if (dir_ == nullptr) {
@@ -222,6 +228,10 @@ std::vector<std::string> ListEntries(const std::string& directory, EntryKind kin
     return names;
 }
 
+// The level read through `reader`, which reads `directory`.
+DirectoryLevel ReadLevel(DirectoryReader& reader, const std::string& directory,
+                         std::string_view mask);
+
 }  // namespace
 
 FileMask::FileMask(std::string_view mask) {
@@ -272,8 +282,22 @@ std::vector<std::string> ListSubdirectories(const std::string& directory) {
 
 DirectoryLevel ReadDirectoryLevel(const std::string& directory, std::string_view mask,
                                   bool followLink) {
-    const FileMask fileMask(mask);
     DirectoryReader reader(directory, followLink);
+    return ReadLevel(reader, directory, mask);
+}
+
+DirectoryLevel ReadDirectoryLevel(int directoryFd, const std::string& directory,
+                                  std::string_view mask) {
+    // A reader of its own, so that its place in the directory is not the descriptor's.
+    DirectoryReader reader(directoryFd, ".", directory, true);
+    return ReadLevel(reader, directory, mask);
+}
+
+namespace {
+
+DirectoryLevel ReadLevel(DirectoryReader& reader, const std::string& directory,
+                         std::string_view mask) {
+    const FileMask fileMask(mask);
     const int fd = reader.Fd();
     DirectoryLevel level;
     struct stat self {};
@@ -301,5 +325,7 @@ DirectoryLevel ReadDirectoryLevel(const std::string& directory, std::string_view
     SortByName(level.subdirectories);
     return level;
 }
+
+}  // namespace
 
 }  // namespace nametables

@@ -52,4 +52,9 @@ struct DirectoryLevel {
 DirectoryLevel ReadDirectoryLevel(const std::string& directory, std::string_view mask,
                                   bool followLink);
 
+// The same for the directory open at `directoryFd` (which stays open and keeps its place),
+// named `directory` in errors.
+DirectoryLevel ReadDirectoryLevel(int directoryFd, const std::string& directory,
+                                  std::string_view mask);
+
 }  // namespace nametables

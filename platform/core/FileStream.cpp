@@ -4,10 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/core/Error.h"
 #include "platform/core/OpenFile.h"
+#include "platform/core/ReadBytes.h"
 
 namespace nametables {
 
@@ -22,18 +21,9 @@ TFileStream::~TFileStream() {
 }
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
-    auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got =
-            ::pread(fd_, out + done, count - done, static_cast<off_t>(position_ + done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw Error(path_, errno);
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
+    if (const int failure = ReadAt(fd_, buffer, count, position_, done))
+        throw Error(path_, failure);
     position_ += done;
     return done;
 }

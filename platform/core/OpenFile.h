@@ -19,4 +19,11 @@ namespace nametables {
 int OpenRegularFile(const std::string& path, int flags, struct stat& info,
                     const std::string& name = {});
 
+// The same for `name` relative to the directory `directoryFd` (AT_FDCWD: the current
+// directory), which the caller has stat'ed already (links followed; `statedMode` is its
+// st_mode): refused unless that is a regular file's, then opened and checked as above.
+// Raises Error naming `reportName`.
+int OpenStatedFile(int directoryFd, const std::string& name, mode_t statedMode, int flags,
+                   struct stat& info, const std::string& reportName);
+
 }  // namespace nametables

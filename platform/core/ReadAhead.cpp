@@ -6,9 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <bit>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -18,27 +19,31 @@
 namespace nametables {
 
 struct ReadAhead::Shared {
-    Shared(std::vector<std::string> files, std::size_t bytes, Touch toucher)
-        : paths(std::move(files)), window(bytes), touch(std::move(toucher)) {}
+    Shared(std::size_t bytes, Touch toucher) : window(bytes), touch(std::move(toucher)) {}
 
-    const std::vector<std::string> paths;
     const std::size_t window;
     const Touch touch;
 
     std::mutex mutex;
-    std::condition_variable moved;  // the walk moved on, or the walk ended
+    std::condition_variable moved;  // the walk moved on, added a file, or ended
+    std::deque<std::string> paths;  // the files added and not taken by the walk yet
+    std::size_t first = 0;          // the index of paths.front()
     std::size_t next = 0;           // the next file to ask for
     std::size_t reached = 0;        // the walk's place
     bool ended = false;
 
-    // The next file to ask for, once it is no more than Ahead past the walk; none when the
-    // walk ended or every file was asked for.
-    bool Take(std::size_t& index) {
+    // The next file to ask for, once it was added and is no more than Ahead past the walk;
+    // false when the walk ended. The path is copied: the walk may take it meanwhile.
+    bool Take(std::string& path) {
         std::unique_lock lock(mutex);
-        moved.wait(lock, [&] { return ended || next >= paths.size() || next <= reached + Ahead; });
-        if (next <= reached) next = reached + 1;  // the walk read those already
-        if (ended || next >= paths.size()) return false;
-        index = next++;
+        moved.wait(lock, [&] {
+            // The walk read those already.
+            next = std::max({next, reached + 1, first});
+            return ended || (next < first + paths.size() && next <= reached + Ahead);
+        });
+        if (ended) return false;
+        path = paths[next - first];
+        ++next;
         return true;
     }
 };
@@ -55,8 +60,13 @@ void ReadAhead::AskForWindow(const std::string& path, std::size_t window) {
     ::close(fd);
 }
 
+ReadAhead::ReadAhead(std::size_t window, Touch touch)
+    : shared_(std::make_shared<Shared>(window, std::move(touch))) {}
+
 ReadAhead::ReadAhead(std::vector<std::string> paths, std::size_t window, Touch touch)
-    : shared_(std::make_shared<Shared>(std::move(paths), window, std::move(touch))) {}
+    : ReadAhead(window, std::move(touch)) {
+    for (std::string& path : paths) shared_->paths.push_back(std::move(path));
+}
 
 ReadAhead::~ReadAhead() {
     {
@@ -64,6 +74,22 @@ ReadAhead::~ReadAhead() {
         shared_->ended = true;
     }
     shared_->moved.notify_all();
+}
+
+void ReadAhead::Add(std::string path) {
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->paths.push_back(std::move(path));
+    }
+    if (started_) shared_->moved.notify_all();
+}
+
+std::string ReadAhead::TakePath() {
+    const std::lock_guard lock(shared_->mutex);
+    std::string path = std::move(shared_->paths.front());
+    shared_->paths.pop_front();
+    ++shared_->first;
+    return path;
 }
 
 void ReadAhead::Reached(std::size_t index, std::chrono::steady_clock::duration took) {
@@ -98,8 +124,8 @@ void ReadAhead::Start(std::size_t from) {
     try {
         for (std::size_t t = 0; t < Threads; ++t) {
             std::thread([shared = shared_] {
-                std::size_t index = 0;
-                while (shared->Take(index)) shared->touch(shared->paths[index], shared->window);
+                std::string path;
+                while (shared->Take(path)) shared->touch(path, shared->window);
             }).detach();
         }
     } catch (const std::system_error&) {

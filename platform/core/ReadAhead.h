@@ -14,7 +14,8 @@ namespace nametables {
 // a cold disk, a USB stick or a network share has many reads in flight while it still reads
 // and writes its files one at a time, in order.
 //
-// The walk tells where it is and how long its own read took. Nothing runs until reads show
+// The walk adds the files it will read, in order, and tells where it is and how long its
+// own read took. Nothing runs until reads show
 // that the walk waits on the storage (a cached walk pays only the timing); then a few threads
 // touch the next files exactly as the scanner opens them (stat first, regular files only,
 // O_NONBLOCK, fstat) and ask for `window` bytes from the start with
@@ -46,14 +47,25 @@ public:
     // How a file is asked for; tests replace it to see which files are asked for.
     using Touch = std::function<void(const std::string& path, std::size_t window)>;
 
+    // For a walk that gives its files as it goes (Add).
+    explicit ReadAhead(std::size_t window, Touch touch = AskForWindow);
+    // For a walk over `paths`, known from the start.
     ReadAhead(std::vector<std::string> paths, std::size_t window, Touch touch = AskForWindow);
     ~ReadAhead();
 
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // The walk has read paths[index], which took `took`. Starts the threads once enough of
-    // the recent reads were slow, and lets them move on past `index`.
+    // Appends the path of the next file the walk will read. The walk's list of the files
+    // ahead of it is this one: it takes each path back (TakePath) when it reaches the file.
+    void Add(std::string path);
+
+    // The first path added and not taken yet, which leaves the list: the file the walk
+    // reads now. The list must not be empty.
+    std::string TakePath();
+
+    // The walk has read the file added index-th (from 0), which took `took`. Starts the
+    // threads once enough of the recent reads were slow, and lets them move on past `index`.
     void Reached(std::size_t index, std::chrono::steady_clock::duration took);
 
     // Touches the file at `path` as the scanner opens it and asks for its first `window`

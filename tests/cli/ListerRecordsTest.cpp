@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "ListerFixture.h"
-#include "cli/ListInputs.h"
 
 namespace nametables::testing {
 namespace {
@@ -322,34 +321,6 @@ TEST(ListerRecords, Files0FromNamesThePaths) {
     EXPECT_TRUE(result.ExitedWith(1));
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "nametables-list: '" + lists / "none" + "': No such file or directory\n");
-}
-
-// A file of a directory's list may vanish before its turn; that is no error. A file named
-// on the command line that cannot be scanned is one.
-TEST(ListerRecords, VanishedFileOfADirectoryIsSkippedSilently) {
-    const TempDir temp;
-    std::vector<std::string> reports;
-    const ReportError report = [&reports](const Error& error) { reports.push_back(error.what()); };
-
-    EXPECT_FALSE(ScanInput({temp / "gone.img", true, std::nullopt}, report));
-    EXPECT_TRUE(reports.empty());
-
-    EXPECT_FALSE(ScanInput({temp / "gone.img", false, std::nullopt}, report));
-    EXPECT_EQ(reports, std::vector<std::string>{temp / "gone.img: No such file or directory"});
-}
-
-// The system reads a path only up to a NUL byte, so a path holding one would name another
-// file: it is refused in its turn, like any path that cannot be listed.
-TEST(ListerRecords, PathHoldingNulIsRefused) {
-    const ListerFixture fixture;
-    const std::string beta = fixture.DataFile("beta.img");
-    const std::vector<ListedFile> files =
-        ListInputs(OperandsOf({beta + std::string("\0/x", 3), beta}), WalkOptions{});
-    ASSERT_EQ(files.size(), 2u);
-    ASSERT_TRUE(files[0].problem.has_value());
-    EXPECT_EQ(files[0].problem->Reason(), "a path cannot hold a NUL byte");
-    EXPECT_FALSE(files[1].problem.has_value());
-    EXPECT_EQ(files[1].path, beta);
 }
 
 }  // namespace
