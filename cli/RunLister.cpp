@@ -57,13 +57,15 @@ private:
 };
 
 // The operands of the command line, or the names of a list as the walk takes them; each is
-// refused when it is the output file.
+// refused when it is the output file. The records so far are written out before the walk
+// waits for a name that has not come yet.
 class GuardedOperands : public OperandSource {
 public:
-    GuardedOperands(OperandSource& operands, const OutputGuard& guard)
-        : operands_(operands), guard_(guard) {}
+    GuardedOperands(OperandSource& operands, const OutputGuard& guard, ListingOutput& out)
+        : operands_(operands), guard_(guard), out_(out) {}
 
     std::optional<Operand> Next() override {
+        if (!operands_.Ready()) out_.WriteNow();
         std::optional<Operand> operand = operands_.Next();
         if (operand) guard_.Check(*operand);
         return operand;
@@ -73,6 +75,7 @@ public:
 private:
     OperandSource& operands_;
     const OutputGuard& guard_;
+    ListingOutput& out_;
 };
 
 // One write per message, so lines from parallel runs sharing a terminal do not mix.
@@ -151,7 +154,7 @@ int RunLister(const ListerOptions& options) {
                                 out.IsTerminal() && !options.showControlChars};
         const std::unique_ptr<RecordSink> sink = ListerSink(out.Buffer(), style);
         sink->Begin();
-        GuardedOperands source(operands, guard);
+        GuardedOperands source(operands, guard, out);
         WalkOptions walk;
         walk.mask = options.mask;
         walk.recursive = options.recursive;

@@ -2,9 +2,11 @@
 // list of names (--files0-from), and what it does when its memory runs out.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <thread>
@@ -152,6 +154,136 @@ TEST(ListerInputsAndOutput, OutputOntoAnInputIsRefused) {
         EXPECT_EQ(ReadFileBytes(list), names);
         EXPECT_EQ(DirectoryEntries(work.Path()), std::vector<std::string>{"L"});
     }
+}
+
+// The names of a list give records in their order, each problem reported in its turn;
+// "-" in a list is the file named "-".
+TEST(ListerNameList, NamesGiveRecordsInTheirOrder) {
+    const ListerFixture fixture;
+    const TempDir work;
+    work.Write("-", BytesOf(fixture, "beta.img"));
+    const std::string tooLong(4096, 'x');
+    struct Case {
+        const char* name;
+        std::string list;
+        std::string out;
+        std::string err;
+    };
+    const std::string gamma = fixture.DataFile("gamma.dat");
+    const std::string notes = fixture.DataFile("notes.txt");
+    const Case cases[] = {
+        {"FilesInTheirOrder", gamma + '\0' + notes + '\0' + fixture.DataFile("Alpha.img"),
+         ListerFixture::GammaRecord() + ListerFixture::NotesRecord() +
+             ListerFixture::AlphaRecord(),
+         ""},
+        {"DashIsTheFileNamedDash", std::string("-\0", 2) + notes,
+         ListerFixture::BetaRecord("Content of  -") + ListerFixture::NotesRecord(), ""},
+        {"ProblemsInTheirTurn",
+         notes + std::string("\0\0", 2) + "missing" + '\0' + tooLong + '\0' + gamma,
+         ListerFixture::NotesRecord() + ListerFixture::GammaRecord(),
+         "nametables-list: 'L': name 2 is empty\n"
+         "nametables-list: 'missing': No such file or directory\n"
+         "nametables-list: 'L': name 4 is longer than 4095 bytes\n"},
+        {"DirectoryInTheList", fixture.Data(), ListerFixture::DataListing(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        work.Write("L", c.list);
+        ProcessSetup setup;
+        setup.workingDirectory = work.Path();
+        const ProcessResult result = RunLister({"--files0-from=L"}, setup);
+        EXPECT_TRUE(result.ExitedWith(c.err.empty() ? 0 : 1)) << result.status;
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+// A name is listed as soon as it arrives: the record of the first name is out before the
+// second is written.
+TEST(ListerNameList, NamesAreListedAsTheyArrive) {
+    const ListerFixture fixture;
+    int names[2];
+    int records[2];
+    ASSERT_EQ(::pipe(names), 0);
+    ASSERT_EQ(::pipe(records), 0);
+    ProcessSetup setup;
+    setup.stdinFd = names[0];
+    setup.stdoutFd = records[1];
+    const StartedProcess lister = StartProcess(ListerExe, {"--files0-from=-"}, setup);
+    ::close(names[0]);
+    ::close(records[1]);
+
+    const std::string first = fixture.DataFile("beta.img") + '\0';
+    ASSERT_EQ(::write(names[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    const std::string expected = ListerFixture::BetaRecord();
+    std::string got;
+    while (got.size() < expected.size()) {
+        // Waits as long as the lister may take under the sanitizers, not for ever.
+        pollfd ready{records[0], POLLIN, 0};
+        if (::poll(&ready, 1, 60000) <= 0) break;
+        char buffer[4096];
+        const ssize_t n = ::read(records[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(got, expected);
+
+    const std::string second = fixture.DataFile("gamma.dat");
+    ASSERT_EQ(::write(names[1], second.data(), second.size()),
+              static_cast<ssize_t>(second.size()));
+    ::close(names[1]);
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(records[0], buffer, sizeof buffer)) > 0;) {
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(records[0]);
+    const ProcessResult result = WaitProcess(lister);
+    EXPECT_TRUE(result.ExitedWith(0)) << result.err;
+    EXPECT_EQ(got, expected + ListerFixture::GammaRecord());
+}
+
+// A list of any length is listed within the same memory: far more names than the bound
+// could hold at once, of files that are missing (each reported) or empty names.
+TEST(ListerNameList, LongListStaysWithinABound) {
+    const TempDir work;
+    constexpr std::size_t Names = 200000;
+    constexpr std::size_t Bound = 4 * 1024 * 1024;
+    std::string list;
+    for (std::size_t i = 0; i < Names; ++i) {
+        list += "missing/a-name-long-enough-that-the-whole-list-would-pass-the-bound-" +
+                std::to_string(i) + '\0';
+    }
+    ASSERT_GT(list.size(), 2 * Bound);
+    for (const std::string& bytes : {list, std::string(Names, '\0')}) {
+        SCOPED_TRACE(bytes.size());
+        work.Write("L", bytes);
+        ProcessSetup setup;
+        setup.workingDirectory = work.Path();
+        setup.environment = {"NAMETABLES_TEST_NEW_LIMIT=" + std::to_string(Bound)};
+        const ProcessResult result = RunProcess(LimitedLister, {"--files0-from=L"}, setup);
+        EXPECT_TRUE(result.ExitedWith(1)) << result.status;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'),
+                  static_cast<std::ptrdiff_t>(Names));
+        EXPECT_EQ(result.err.find("memory exhausted"), std::string::npos);
+    }
+}
+
+// A name of the list that is the -o file ends the run when its turn comes, as -o onto an
+// operand does: the target keeps its bytes, no temporary file is left.
+TEST(ListerNameList, NameThatIsTheOutputEndsTheRun) {
+    const ListerFixture fixture;
+    const TempDir work;
+    const std::string target = work.Write("out.txt", "keep me");
+    work.Write("L", fixture.DataFile("beta.img") + '\0' + target + '\0' +
+                        fixture.DataFile("gamma.dat"));
+    ProcessSetup setup;
+    setup.workingDirectory = work.Path();
+    const ProcessResult result = RunLister({"--files0-from=L", "-o", target}, setup);
+    EXPECT_TRUE(result.ExitedWith(1)) << result.status;
+    EXPECT_EQ(result.err, "nametables-list: '" + target + "': input file is output file\n");
+    EXPECT_EQ(ReadFileBytes(target), "keep me");
+    EXPECT_EQ(DirectoryEntries(work.Path()), (std::vector<std::string>{"L", "out.txt"}));
 }
 
 // Memory that runs out ends the run with one line and status 1, whatever the lister was
