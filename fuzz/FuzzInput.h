@@ -47,6 +47,15 @@ private:
     std::string_view bytes_;
 };
 
+// Whether a message is one line of text: no line break, no other control byte.
+inline bool OneLine(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return false;
+    }
+    return true;
+}
+
 // Ends the run, naming the rule an input broke: the fuzzer keeps the input as a finding.
 inline void Check(bool holds, const char* target, const char* what) {
     if (holds) return;

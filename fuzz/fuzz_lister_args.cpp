@@ -13,15 +13,10 @@
 
 namespace {
 
+using nametables::fuzz::OneLine;
+
 void Expect(bool holds, const char* what) {
     nametables::fuzz::Check(holds, "fuzz_lister_args", what);
-}
-
-bool OneLine(const std::string& text) {
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F;
-    });
 }
 
 // Whether `value` is an argument or ends one (as in "--output=FILE" or "-oFILE").
