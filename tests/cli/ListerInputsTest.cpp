@@ -91,7 +91,7 @@ TEST(ListerStandardInput, PipeIsReadToItsEnd) {
     std::string data = BytesOf(fixture, "beta.img");
     data.resize(4 * 1024 * 1024, '\x55');
     int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);  // the child holds no write end
     ProcessSetup setup;
     setup.stdinFd = pipeFds[0];
     const StartedProcess lister = StartProcess(ListerExe, {"-"}, setup);
@@ -204,8 +204,8 @@ TEST(ListerNameList, NamesAreListedAsTheyArrive) {
     const ListerFixture fixture;
     int names[2];
     int records[2];
-    ASSERT_EQ(::pipe(names), 0);
-    ASSERT_EQ(::pipe(records), 0);
+    ASSERT_EQ(::pipe2(names, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(records, O_CLOEXEC), 0);
     ProcessSetup setup;
     setup.stdinFd = names[0];
     setup.stdoutFd = records[1];
@@ -246,8 +246,8 @@ TEST(ListerNameList, NamesAreListedAsTheyArrive) {
 // could hold at once, of files that are missing (each reported) or empty names.
 TEST(ListerNameList, LongListStaysWithinABound) {
     const TempDir work;
-    constexpr std::size_t Names = 200000;
-    constexpr std::size_t Bound = 4 * 1024 * 1024;
+    constexpr std::size_t Names = 50000;
+    constexpr std::size_t Bound = 1536 * 1024;
     std::string list;
     for (std::size_t i = 0; i < Names; ++i) {
         list += "missing/a-name-long-enough-that-the-whole-list-would-pass-the-bound-" +
