@@ -242,21 +242,22 @@ TEST(ListerNameList, NamesAreListedAsTheyArrive) {
     EXPECT_EQ(got, expected + ListerFixture::GammaRecord());
 }
 
-// A list of any length is listed within the same memory: far more names than the bound
-// could hold at once, of files that are missing (each reported) or empty names.
+// A list of any length is listed within the same memory: far more bytes of names than the
+// bound could hold at once, of files that are missing (each reported), or empty names.
 TEST(ListerNameList, LongListStaysWithinABound) {
     const TempDir work;
-    constexpr std::size_t Names = 50000;
-    constexpr std::size_t Bound = 1536 * 1024;
-    std::string list;
-    for (std::size_t i = 0; i < Names; ++i) {
-        list += "missing/a-name-long-enough-that-the-whole-list-would-pass-the-bound-" +
-                std::to_string(i) + '\0';
-    }
-    ASSERT_GT(list.size(), 2 * Bound);
-    for (const std::string& bytes : {list, std::string(Names, '\0')}) {
-        SCOPED_TRACE(bytes.size());
-        work.Write("L", bytes);
+    constexpr std::size_t Bound = 4 * 1024 * 1024;
+    std::string missing;
+    const std::string longName = "missing/" + std::string(1000, 'n') + "-";
+    for (std::size_t i = 0; i < 10000; ++i) missing += longName + std::to_string(i) + '\0';
+    ASSERT_GT(missing.size(), 2 * Bound);
+    struct Case {
+        std::string list;
+        std::size_t names;
+    };
+    for (const Case& c : {Case{missing, 10000}, Case{std::string(100000, '\0'), 100000}}) {
+        SCOPED_TRACE(c.names);
+        work.Write("L", c.list);
         ProcessSetup setup;
         setup.workingDirectory = work.Path();
         setup.environment = {"NAMETABLES_TEST_NEW_LIMIT=" + std::to_string(Bound)};
@@ -264,7 +265,7 @@ TEST(ListerNameList, LongListStaysWithinABound) {
         EXPECT_TRUE(result.ExitedWith(1)) << result.status;
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'),
-                  static_cast<std::ptrdiff_t>(Names));
+                  static_cast<std::ptrdiff_t>(c.names));
         EXPECT_EQ(result.err.find("memory exhausted"), std::string::npos);
     }
 }
