@@ -19,6 +19,7 @@
 #include "catalogue/PlacedNames.h"
 #include "catalogue/RecordedVolumes.h"
 #include "cli/ListingOutput.h"
+#include "cli/NameList.h"
 #include "cli/Operands.h"
 #include "cli/OutputTarget.h"
 #include "cli/ProgramMessages.h"
@@ -64,8 +65,15 @@ private:
 };
 
 int Add(const CatalogueOptions& options) {
-    const std::vector<Operand> operands = options.files0From ? ReadFiles0From(*options.files0From)
-                                                             : OperandsOf(options.operands);
+    std::vector<Operand> operands;
+    if (options.files0From) {
+        // The names are all read before the add starts: its transactions must not wait on
+        // the writer of the list.
+        NameListReader list(*options.files0From);
+        while (std::optional<Operand> operand = list.Next()) operands.push_back(std::move(*operand));
+    } else {
+        operands = OperandsOf(options.operands);
+    }
     const std::string file = CataloguePath(options);
     const std::unique_ptr<Database> db = OnCatalogue([&] {
         if (!options.catalogue) CreatePrivateDirectories(DirectoryPart(file), file);

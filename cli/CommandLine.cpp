@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
@@ -90,9 +91,14 @@ ListerOptions ParseListerCommandLine(int argc, char* argv[]) {
         argc, argv, Options,
         [&options](int option, std::string_view value) { Apply(options, option, value); },
         [&options](std::string_view path) { options.paths.emplace_back(path); });
-    if (options.files0From && !options.paths.empty() && !options.help && !options.version) {
+    if (options.help || options.version) return options;
+    if (options.files0From && !options.paths.empty()) {
         throw UsageError("extra operand " + QuoteName(options.paths.front()) +
                          ": paths cannot be combined with --files0-from");
+    }
+    // Standard input can be read once: its data, or the list of names.
+    if (std::count(options.paths.begin(), options.paths.end(), "-") > 1) {
+        throw UsageError("standard input ('-') can be named only once");
     }
     return options;
 }
@@ -109,8 +115,9 @@ std::string HelpText() {
            "Write the name tables of data files as a listing.\n"
            "\n"
            "Each PATH that is a directory contributes its files that match the mask, in\n"
-           "the order the window lists them; each other PATH contributes itself. Without\n"
-           "a PATH the current directory is listed.\n"
+           "the order the window lists them; each other PATH contributes itself; '-' is\n"
+           "the data of standard input (a file named '-' is './-'). Without a PATH the\n"
+           "current directory is listed.\n"
            "\n"
            "  -m, --mask=MASK       file mask for directories, patterns separated by ';'\n"
            "                        (default '*.*')\n"

@@ -42,6 +42,10 @@ public:
     // Writes the buffer once it holds a block. Raises OutputError or Error naming the target.
     void WriteIfFull();
 
+    // Writes what the buffer holds now: the run is about to wait for its input, and the
+    // records so far should not wait with it. Raises as WriteIfFull.
+    void WriteNow() { WriteBuffer(); }
+
     // Writes the rest and completes the target (closes a Direct one, commits a Replace
     // one). Raises OutputError or Error naming the target.
     void Finish();

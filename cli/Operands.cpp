@@ -1,13 +1,7 @@
 #include "cli/Operands.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <string_view>
-
-#include "platform/core/ReadBytes.h"
 
 namespace nametables {
 
@@ -19,8 +13,14 @@ Operand OperandFor(std::string path) {
         // The system would read the path only up to its NUL: another file than the one named.
         operand.refusal = Error(path, "a path cannot hold a NUL byte");
     }
+    operand.standardInput = path == "-";
     operand.path = std::move(path);
     return operand;
+}
+
+// The file `path` names, or that standard input reads; false when there is none to look at.
+bool Identify(const std::string& path, bool standardInput, struct stat& info) {
+    return standardInput ? ::fstat(STDIN_FILENO, &info) == 0 : ::stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -39,47 +39,28 @@ std::vector<Operand> OperandsOf(const std::vector<std::string>& paths) {
     return operands;
 }
 
-std::vector<Operand> ReadFiles0From(const std::string& file) {
-    std::string text;
-    if (file == "-") {
-        if (const int failure = ReadAll(STDIN_FILENO, text)) throw Error(file, failure);
-    } else {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) throw Error(file, errno);
-        const int failure = ReadAll(fd, text);
-        ::close(fd);
-        if (failure != 0) throw Error(file, failure);
-    }
-
-    std::vector<Operand> operands;
-    std::size_t start = 0;
-    std::size_t number = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\0', start);
-        if (end == std::string::npos) end = text.size();
-        ++number;
-        Operand operand;
-        operand.path = text.substr(start, end - start);
-        if (operand.path.empty()) {
-            operand.refusal = Error(file, "name " + std::to_string(number) + " is empty");
-        }
-        operands.push_back(std::move(operand));
-        start = end + 1;
-    }
-    return operands;
+OutputGuard::OutputGuard(const std::optional<std::string>& output) {
+    struct stat info {};
+    if (!output || ::stat(output->c_str(), &info) != 0) return;  // reported later, if at all
+    guards_ = true;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
 }
 
-void RefuseOutputAmongOperands(const std::string& output, const std::vector<Operand>& operands) {
-    struct stat out {};
-    if (::stat(output.c_str(), &out) != 0) return;  // nothing there yet, or reported later
-    for (const Operand& operand : operands) {
-        if (operand.refusal) continue;
-        struct stat in {};
-        if (::stat(operand.path.c_str(), &in) != 0 || S_ISDIR(in.st_mode)) continue;
-        if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-            throw Error(operand.path, "input file is output file");
-        }
+void OutputGuard::Check(const Operand& operand) const {
+    if (!guards_ || operand.refusal || operand.implicitCurrentDirectory) return;
+    struct stat in {};
+    if (!Identify(operand.path, operand.standardInput, in) || S_ISDIR(in.st_mode)) return;
+    if (in.st_dev == device_ && in.st_ino == inode_) {
+        throw Error(operand.path, "input file is output file");
     }
+}
+
+void OutputGuard::CheckList(const std::string& list) const {
+    Operand named;
+    named.path = list;
+    named.standardInput = list == "-";
+    Check(named);
 }
 
 }  // namespace nametables

@@ -3,16 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Text.h"
+
 namespace nametables {
 
 // What a data file or a file name holds must not act on the terminal that shows it: no
 // escape sequence, bell or line break of theirs reaches it unless asked for.
-
-// Whether a byte is one of the ASCII controls a terminal acts on: 0x01 to 0x1F and 0x7F.
-constexpr bool IsControlByte(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 0x01 && byte <= 0x1F) || byte == 0x7F;
-}
 
 // A name as a terminal gets it: each control byte written as "?". Keeps the length, so
 // the columns of a record stay where they are.

@@ -127,6 +127,12 @@ bool PutJsonString(std::string& out, std::string_view bytes) {
         } else if (length == 2 && byte == 0xC2 && static_cast<std::uint8_t>(bytes[at + 1]) < 0xA0) {
             PutEscape(out, static_cast<std::uint8_t>(bytes[at + 1]));  // a C1 control
             at += 2;
+        } else if (length == 3 && byte == 0xE2 && bytes[at + 1] == '\x80' &&
+                   (bytes[at + 2] == '\xA8' || bytes[at + 2] == '\xA9')) {
+            // U+2028 and U+2029 are valid in JSON, but JavaScript before ES2019 and line
+            // splitters (Python's str.splitlines) end a line at them.
+            out += bytes[at + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+            at += 3;
         } else {
             out.append(bytes.substr(at, length));
             at += length;

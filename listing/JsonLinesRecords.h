@@ -12,8 +12,8 @@ namespace nametables {
 //
 // Strings are written as UTF-8: each byte that is not part of a valid UTF-8 sequence
 // becomes U+FFFD; '"', '\' and the control characters (U+0000 to U+001F, U+007F and the C1
-// controls U+0080 to U+009F) are escaped, so no line break or terminal control is written
-// as it is.
+// controls U+0080 to U+009F) are escaped, and so are U+2028 and U+2029, so no line break,
+// line separator or terminal control is written as it is.
 
 // Appends {"path": P, "tables": [[32 names], ...]}: the columns with entries, in order
 // (System A first), zero to four of them, each name as it is (not trimmed). When the path

@@ -19,6 +19,9 @@ struct Operand {
     // A name that cannot be a path (empty, or holding a NUL byte): reported in its turn,
     // nothing listed for it.
     std::optional<Error> refusal;
+    // "-" on the lister's command line: the data of standard input, a file named "-" that
+    // the walk neither stats by name nor expands.
+    bool standardInput = false;
     // A directory whose files are these names, in this order, as a file list showed them:
     // the directory is not read again. Must outlive the walk.
     const std::vector<std::string>* shownFiles = nullptr;

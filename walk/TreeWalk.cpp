@@ -103,6 +103,12 @@ bool TreeWalk::StartOperand(Operand operand, WalkStep& step) {
         EnterShown(operand.path, *operand.shownFiles);
         return false;
     }
+    if (operand.standardInput) {
+        step = WalkStep{};
+        step.name = step.path = operand.path;
+        step.standardInput = true;
+        return true;
+    }
     if (operand.implicitCurrentDirectory) return Enter(AT_FDCWD, ".", "", true, step);
     struct stat info {};
     if (::stat(operand.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {

@@ -44,6 +44,7 @@ struct WalkStep {
     // leading "./" below the implicit current directory). Written into the records.
     std::string path;
     bool fromDirectory = false;  // came from a directory's list, so may vanish silently
+    bool standardInput = false;  // File: the operand "-", read from standard input
 
     std::optional<Error> problem;           // Problem: what to report
     std::optional<ListedDirectory> listed;  // DirectoryListed

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <deque>
@@ -61,10 +62,12 @@ void Walk(OperandSource& operands, const WalkOptions& options, FileReader& reade
         --filesAhead;
         const std::string path = readAhead.TakePath();
         const int directoryFd = current.directory ? current.directory->Fd() : AT_FDCWD;
-        FoundFile file{path, directoryFd, current.name, current.fromDirectory, std::nullopt, 0};
+        FoundFile file{path,         directoryFd, current.name, current.fromDirectory,
+                       std::nullopt, 0,           current.standardInput};
         const auto start = std::chrono::steady_clock::now();
         struct stat info {};
-        if (::fstatat(directoryFd, current.name.c_str(), &info, 0) == 0) {
+        if (current.standardInput ? ::fstat(STDIN_FILENO, &info) == 0
+                                  : ::fstatat(directoryFd, current.name.c_str(), &info, 0) == 0) {
             file.status = StatusOf(info);
         } else {
             file.statErrno = errno;

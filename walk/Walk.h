@@ -24,6 +24,8 @@ struct FoundFile {
     // for the reason `statErrno`.
     std::optional<FileStatus> status;
     int statErrno = 0;
+    // The operand "-": its data is standard input's, and `status` that of standard input.
+    bool standardInput = false;
 };
 
 // One record read from a file: the file's own, or one of a member inside it.

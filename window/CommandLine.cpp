@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/core/StandardError.h"
+#include "platform/core/Text.h"
 
 namespace nametables {
 

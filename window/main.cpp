@@ -5,10 +5,12 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/core/StandardError.h"
+#include "platform/core/Error.h"
 #include "platform/core/Version.h"
 #include "platform/qt/Application.h"
 #include "settings/SettingsFile.h"
@@ -86,6 +88,9 @@ int main(int argc, char** argv) {
         // Opened as the user would pick it, after CONFIG.INI has placed the window.
         if (line.path) application.Dispatch([&] { form->OpenPath(*line.path); });
         return application.Run();
+    } catch (const std::bad_alloc&) {
+        application.ShowError(MemoryExhausted);
+        return 1;
     } catch (const std::exception& e) {
         application.ShowError(e.what());
         return 1;

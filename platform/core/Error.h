@@ -25,6 +25,9 @@ private:
     int errnum_ = 0;
 };
 
+// How a std::bad_alloc is reported, by the window and the lister alike.
+inline constexpr const char* MemoryExhausted = "memory exhausted";
+
 // strerror(errnum) without the thread-safety worries of strerror.
 std::string ErrorText(int errnum);
 

@@ -163,24 +163,33 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view fallback) const {
     const std::optional<std::string> text = ReadIfPresent(path_);
     if (!text) return std::string(fallback);
-    const KeyPlace place = FindKey(*text, section, key);
-    if (!place.key) return std::string(fallback);
-    const std::string_view raw = std::string_view(*text).substr(
-        place.key->valueStart, place.key->valueEnd - place.key->valueStart);
-    return std::string(Unquote(raw));
+    return ReadIniValue(*text, section, key).value_or(std::string(fallback));
 }
 
 bool TIniFile::CanHoldValue(std::string_view value) noexcept { return !HoldsLineBreak(value); }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    std::string text = ReadIfPresent(path_).value_or(std::string());
+    WriteFileAtomically(path_, WithIniValue(path_, std::move(text), section, key, value));
+}
+
+std::optional<std::string> ReadIniValue(std::string_view text, std::string_view section,
+                                        std::string_view key) {
+    const KeyPlace place = FindKey(text, section, key);
+    if (!place.key) return std::nullopt;
+    return std::string(
+        Unquote(text.substr(place.key->valueStart, place.key->valueEnd - place.key->valueStart)));
+}
+
+std::string WithIniValue(const std::string& path, std::string text, std::string_view section,
+                         std::string_view key, std::string_view value) {
     if (!NameReadsBack(section, "]"))
-        throw Error(path_, "invalid section name \"" + std::string(section) + "\"");
+        throw Error(path, "invalid section name \"" + std::string(section) + "\"");
     // A key line starting with ";" or "[" would read as a comment or a section.
     if (!NameReadsBack(key, "=") || key.starts_with(';') || key.starts_with('['))
-        throw Error(path_, "invalid key name \"" + std::string(key) + "\"");
-    if (!CanHoldValue(value)) throw Error(path_, "a value cannot hold a line break");
+        throw Error(path, "invalid key name \"" + std::string(key) + "\"");
+    if (!TIniFile::CanHoldValue(value)) throw Error(path, "a value cannot hold a line break");
 
-    std::string text = ReadIfPresent(path_).value_or(std::string());
     const std::string_view ending = LineEndingOf(text);
     const std::string keyLine = std::string(key) + "=" + Encode(value) + std::string(ending);
     const KeyPlace place = FindKey(text, section, key);
@@ -200,8 +209,8 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
         text += keyLine;
     }
     // What is written must read back.
-    if (text.size() > MaxIniFileSize) throw Error(path_, "file too large");
-    WriteFileAtomically(path_, text);
+    if (text.size() > MaxIniFileSize) throw Error(path, "file too large");
+    return text;
 }
 
 }  // namespace nametables

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,5 +45,17 @@ public:
 private:
     std::string path_;
 };
+
+// The rules of TIniFile over the text of a file, for readers that hold it already.
+
+// The key's value in `text`, or nothing when the section or the key is missing.
+std::optional<std::string> ReadIniValue(std::string_view text, std::string_view section,
+                                        std::string_view key);
+
+// `text` with the key set to `value`, as TIniFile::WriteString writes it. Raises Error
+// naming `path` for a name that would not read back as itself, a value holding CR or LF,
+// or a text that would grow past MaxIniFileSize.
+std::string WithIniValue(const std::string& path, std::string text, std::string_view section,
+                         std::string_view key, std::string_view value);
 
 }  // namespace nametables

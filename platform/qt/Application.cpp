@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/StandardError.h"
+#include "platform/core/Error.h"
 #include "platform/core/Version.h"
 #include "platform/qt/CloseSignals.h"
 #include "platform/qt/DrawnText.h"
@@ -182,6 +184,10 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
     bool failed = false;
     try {
         handler();
+    } catch (const std::bad_alloc&) {
+        // Its what() is a type name; the user is told what happened, as for any error.
+        failed = true;
+        error = MemoryExhausted;
     } catch (const std::exception& e) {
         failed = true;
         error = e.what();

@@ -191,7 +191,7 @@ inline std::vector<FoundRow> ParseFoundJsonLines(const std::string& out) {
         const JsonValue* slot = object.Find("slot");
         const JsonValue* mounted = object.Find("mounted");
         if (slot == nullptr || slot->kind != JsonValue::Kind::Number || mounted == nullptr ||
-            mounted->kind != JsonValue::Kind::Boolean || object.members.size() < 6)
+            mounted->kind != JsonValue::Kind::Boolean || object.names.size() < 6)
             throw std::runtime_error("jsonl: " + line);
         rows.push_back(FoundRow{JsonPath(object), object.Find("system")->string,
                                 std::stoi(slot->string), object.Find("name")->string,

@@ -58,6 +58,9 @@ TEST(ListerCommandLine, UsageErrorWritesNothing) {
         {{"a\x1b]0;x\x07", "--files0-from", "list"},
          "extra operand 'a?]0;x?': paths cannot be combined with --files0-from"},
         {{"--bogus\x1b[2J"}, "unknown option '--bogus?[2J'"},
+        {{"-", fixture.Data(), "-"}, "standard input ('-') can be named only once"},
+        {{"--files0-from=-", "-"},
+         "extra operand '-': paths cannot be combined with --files0-from"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

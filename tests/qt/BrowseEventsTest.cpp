@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <ostream>
 
 #include "ExpectError.h"
@@ -638,6 +639,14 @@ TEST_F(BrowseErrors, ErrorInAChainedHandlerEndsTheChainAndIsReportedOnce) {
         EXPECT_EQ(form.dlb.Directory(), target);
         EXPECT_EQ(form.flb.Directory(), target);
     }
+}
+
+// Memory that runs out in a handler is an error like any other, told in words.
+TEST_F(BrowseErrors, ExhaustedMemoryInAHandlerIsReportedInWords) {
+    BrowseForm& form = *form_;
+    form.flb.OnChange = [] { throw std::bad_alloc(); };
+    AsHandler([&] { form.flb.SetDirectory(root / "usb2"); });
+    EXPECT_EQ(errors, std::vector<std::string>{"memory exhausted"});
 }
 
 using BrowseDrives = PlatformTest;

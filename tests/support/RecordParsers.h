@@ -68,11 +68,14 @@ struct JsonValue {
     enum class Kind { String, Array, Object, Number, Boolean, Other } kind = Kind::Other;
     std::string string;  // String: its UTF-8 bytes; Number: its digits; Boolean: true, false
     std::vector<JsonValue> items;                            // Array
-    std::vector<std::pair<std::string, JsonValue>> members;  // Object, in order
+    // Object: the members in order, their names and their values (two lists, since a pair
+    // cannot hold a type still being defined).
+    std::vector<std::string> names;
+    std::vector<JsonValue> values;
 
     const JsonValue* Find(std::string_view key) const {
-        for (const auto& [name, value] : members) {
-            if (name == key) return &value;
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            if (names[k] == key) return &values[k];
         }
         return nullptr;
     }
@@ -132,9 +135,9 @@ private:
             if (!Next('}')) {
                 do {
                     SkipBlanks();
-                    std::string key = String();
+                    value.names.push_back(String());
                     Expect(':');
-                    value.members.emplace_back(std::move(key), Value());
+                    value.values.push_back(Value());
                 } while (Next(',') && ++at_);
             }
             Expect('}');
