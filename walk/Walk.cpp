@@ -21,6 +21,8 @@ namespace {
 constexpr std::size_t FilesAhead = 2 * ReadAhead::Ahead;
 constexpr std::size_t StepsAhead = 4 * ReadAhead::Ahead;
 constexpr std::size_t DirectoriesAhead = 256;
+// And on the bytes of the names held: a list of long names must not grow the walk's memory.
+constexpr std::size_t NameBytesAhead = 256 * 1024;
 
 }  // namespace
 
@@ -30,26 +32,35 @@ void Walk(OperandSource& operands, const WalkOptions& options, FileReader& reade
     // The walk's list of the files ahead of it: their paths live there until read.
     ReadAhead readAhead(ScanWindow);
     std::deque<WalkStep> ahead;
+    std::deque<std::size_t> heldBytes;  // of each step ahead: its name, and a file's path
     std::size_t filesAhead = 0;
+    std::size_t bytesAhead = 0;
     bool ended = false;
     std::size_t index = 0;  // of the file read now, counted over the walk
     WalkStep step;
     for (;;) {
         while (!ended && (ahead.empty() || (filesAhead < FilesAhead && ahead.size() < StepsAhead &&
+                                            bytesAhead < NameBytesAhead &&
                                             tree.HeldDirectories() < DirectoriesAhead))) {
             // Waits for an operand only when there is nothing else to do.
             const TreeWalk::Result result = tree.Next(step, ahead.empty());
             if (result == TreeWalk::Result::End) ended = true;
             if (result != TreeWalk::Result::Step) break;
+            std::size_t held = step.name.size() + step.path.size();
+            if (step.problem) held += step.problem->Path().size() + step.problem->Reason().size();
             if (step.kind == WalkStep::Kind::File) {
                 readAhead.Add(std::move(step.path));
                 ++filesAhead;
             }
             ahead.push_back(std::move(step));
+            heldBytes.push_back(held);
+            bytesAhead += held;
         }
         if (ahead.empty()) return;
         const WalkStep current = std::move(ahead.front());
         ahead.pop_front();
+        bytesAhead -= heldBytes.front();
+        heldBytes.pop_front();
         if (current.kind == WalkStep::Kind::Problem) {
             steps.Problem(*current.problem);
             continue;
