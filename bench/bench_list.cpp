@@ -88,23 +88,6 @@ Measured Measure(const std::vector<std::string>& listerArgs, const std::string& 
     return measured;
 }
 
-constexpr std::size_t TreeFolders = 20;
-
-// The corpus's files again, as hard links in TreeFolders folders below `tree` (fewer when
-// the corpus has fewer files). Returns the number of folders.
-std::size_t MakeTree(const Corpus& corpus, const std::string& tree) {
-    const std::size_t perFolder = (corpus.paths.size() + TreeFolders - 1) / TreeFolders;
-    for (std::size_t i = 0; i < corpus.paths.size(); ++i) {
-        char folder[32];
-        std::snprintf(folder, sizeof folder, "/folder%02zu", i / perFolder);
-        const std::string directory = tree + folder;
-        std::filesystem::create_directories(directory);
-        const std::string& path = corpus.paths[i];
-        std::filesystem::create_hard_link(path, directory + path.substr(path.rfind('/')));
-    }
-    return (corpus.paths.size() + perFolder - 1) / perFolder;
-}
-
 constexpr std::size_t ZipFiles = 100;
 constexpr std::size_t MembersPerZip = 200;
 constexpr std::size_t MemberSize = 24 * 1024;
