@@ -12,7 +12,7 @@ namespace {
 
 enum Option : int { Catalogue, Mask, Recursive, Files0From, Format, Help, Version };
 
-constexpr std::array<OptionSpec, 7> Options{{
+constexpr std::array<KnownOption, 7> Options{{
     {"catalogue", '\0', true, Catalogue},
     {"mask", 'm', true, Mask},
     {"recursive", 'r', false, Recursive},

@@ -25,7 +25,7 @@ enum Option : int {
     Version,
 };
 
-constexpr std::array<OptionSpec, 10> Options{{
+constexpr std::array<KnownOption, 10> Options{{
     {"mask", 'm', true, Mask},
     {"output", 'o', true, Output},
     {"recursive", 'r', false, Recursive},

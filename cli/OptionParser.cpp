@@ -9,13 +9,13 @@ namespace nametables {
 
 namespace {
 
-// The spec that `name` names in full, or by a prefix that no other option shares. Raises
+// The option that `name` names in full, or by a prefix that no other option shares. Raises
 // UsageError for an unknown or ambiguous name.
-const OptionSpec& FindLongOption(std::span<const OptionSpec> specs, std::string_view name,
-                                 std::string_view arg) {
-    std::vector<const OptionSpec*> candidates;
+const KnownOption& FindLongOption(std::span<const KnownOption> known, std::string_view name,
+                                  std::string_view arg) {
+    std::vector<const KnownOption*> candidates;
     if (!name.empty()) {
-        for (const OptionSpec& candidate : specs) {
+        for (const KnownOption& candidate : known) {
             if (candidate.name == name) return candidate;
             if (candidate.name.starts_with(name)) candidates.push_back(&candidate);
         }
@@ -24,7 +24,7 @@ const OptionSpec& FindLongOption(std::span<const OptionSpec> specs, std::string_
     if (candidates.size() > 1) {
         std::string message =
             "option " + QuoteName("--" + std::string(name)) + " is ambiguous; possibilities:";
-        for (const OptionSpec* candidate : candidates) {
+        for (const KnownOption* candidate : candidates) {
             message += " '--";
             message += candidate->name;
             message += "'";
@@ -36,7 +36,7 @@ const OptionSpec& FindLongOption(std::span<const OptionSpec> specs, std::string_
 
 }  // namespace
 
-void ParseOptions(int argc, char* argv[], std::span<const OptionSpec> specs,
+void ParseOptions(int argc, char* argv[], std::span<const KnownOption> known,
                   const std::function<void(int id, std::string_view value)>& option,
                   const std::function<void(std::string_view operand)>& operand) {
     bool optionsEnded = false;
@@ -49,7 +49,7 @@ void ParseOptions(int argc, char* argv[], std::span<const OptionSpec> specs,
         } else if (arg.starts_with("--")) {
             const std::size_t equals = arg.find('=');
             const std::string_view name = arg.substr(2, equals == arg.npos ? arg.npos : equals - 2);
-            const OptionSpec& found = FindLongOption(specs, name, arg);
+            const KnownOption& found = FindLongOption(known, name, arg);
             const std::string shown = "'--" + std::string(found.name) + "'";
             if (!found.takesValue) {
                 if (equals != arg.npos) throw UsageError("option " + shown + " takes no value");
@@ -66,8 +66,8 @@ void ParseOptions(int argc, char* argv[], std::span<const OptionSpec> specs,
             // argument.
             for (std::size_t k = 1; k < arg.size(); ++k) {
                 const char letter = arg[k];
-                const OptionSpec* found = nullptr;
-                for (const OptionSpec& candidate : specs) {
+                const KnownOption* found = nullptr;
+                for (const KnownOption& candidate : known) {
                     if (candidate.letter != '\0' && candidate.letter == letter) found = &candidate;
                 }
                 const std::string shown = QuoteName(std::string("-") + letter);

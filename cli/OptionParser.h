@@ -16,7 +16,7 @@ public:
 };
 
 // One option a program takes: "--name" and, when `letter` is set, "-l".
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;
     char letter = '\0';
     bool takesValue = false;
@@ -27,9 +27,9 @@ struct OptionSpec {
 // any prefix that names only one of them) take "--name=VALUE" or "--name VALUE", short ones
 // "-lVALUE" or "-l VALUE" and cluster ("-rm MASK"); "-" alone is an operand. Calls `option`
 // with each option's id and value (empty for an option without one) and `operand` with each
-// operand, in order. Raises UsageError for what does not fit the specs; the callbacks may
-// raise it too.
-void ParseOptions(int argc, char* argv[], std::span<const OptionSpec> specs,
+// operand, in order. Raises UsageError for what matches none of the known options; the
+// callbacks may raise it too.
+void ParseOptions(int argc, char* argv[], std::span<const KnownOption> known,
                   const std::function<void(int id, std::string_view value)>& option,
                   const std::function<void(std::string_view operand)>& operand);
 
