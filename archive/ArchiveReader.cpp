@@ -227,7 +227,7 @@ std::optional<FileContents> ArchiveReader::Read(int descriptor, off_t size,
     source_.Reset(descriptor, size);
     const std::span<const std::uint8_t> head = source_.Head(path);
     if (headRead) *headRead = std::chrono::steady_clock::now();
-    if (!MayBeArchive(head, descriptor, size)) return ScanBytes(head);
+    if (!MayBeArchive(head, source_.AfterHead(), descriptor, size)) return ScanBytes(head);
 
     const Utf8Names utf8;
     const ReaderHandle reader = NewReader();

@@ -1,6 +1,7 @@
 #include "archive/DescriptorSource.h"
 
 #include <archive.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@ void DescriptorSource::Reset(int descriptor, off_t size) {
     size_ = size;
     position_ = 0;
     headFilled_ = 0;
+    afterHead_ = 0;
 }
 
 void DescriptorSource::Connect(struct archive* reader) {
@@ -38,6 +40,7 @@ void DescriptorSource::Connect(struct archive* reader) {
 
 ssize_t DescriptorSource::Read(struct archive* reader, void* self, const void** buffer) {
     auto& source = *static_cast<DescriptorSource*>(self);
+    source.afterHead_ = 0;  // the block is libarchive's from now on
     *buffer = source.block_.data();
     ssize_t got;
     do {
@@ -85,6 +88,22 @@ std::int64_t DescriptorSource::Seek(struct archive* reader, void* self, std::int
 }
 
 std::span<const std::uint8_t> DescriptorSource::Head(const std::string& path) {
+    if (headFilled_ == 0 && size_ > static_cast<off_t>(ScanWindow) &&
+        size_ <= static_cast<off_t>(block_.size())) {
+        // The whole file in one read: its head, then the rest into the block.
+        std::array<struct iovec, 2> parts{{
+            {head_.data(), ScanWindow},
+            {block_.data(), static_cast<std::size_t>(size_) - ScanWindow},
+        }};
+        ssize_t got;
+        do {
+            got = ::preadv(descriptor_, parts.data(), static_cast<int>(parts.size()), 0);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) throw Error(path, errno);
+        const auto total = static_cast<std::size_t>(got);
+        headFilled_ = std::min(total, ScanWindow);
+        afterHead_ = total - headFilled_;
+    }
     while (headFilled_ < ScanWindow) {
         const ssize_t got = ::pread(descriptor_, head_.data() + headFilled_,
                                     ScanWindow - headFilled_, static_cast<off_t>(headFilled_));

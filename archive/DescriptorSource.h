@@ -32,6 +32,11 @@ public:
     // reader did not read read now. Raises Error(path, errno) when the file cannot be read.
     std::span<const std::uint8_t> Head(const std::string& path);
 
+    // The bytes that follow the head, read in the same call as the head when the whole file
+    // fits in one block: a file of up to 64 KiB is then read once, whatever is looked at
+    // after its head. Empty when they were not read with it.
+    std::span<const std::uint8_t> AfterHead() const { return {block_.data(), afterHead_}; }
+
 private:
     static ssize_t Read(struct archive* reader, void* self, const void** buffer);
     static std::int64_t Skip(struct archive* reader, void* self, std::int64_t request);
@@ -44,6 +49,7 @@ private:
     // The file's first bytes, aligned for the marker search as the plain scan's are...
     alignas(64) std::array<std::uint8_t, ScanWindow> head_;
     std::size_t headFilled_ = 0;                 // ...this many of them, read in order
+    std::size_t afterHead_ = 0;                  // bytes of block_ that follow the head
 };
 
 }  // namespace nametables

@@ -62,37 +62,80 @@ bool MayBeTar(std::span<const std::uint8_t> head) {
     return false;
 }
 
+// The bytes of a file read so far: its head from offset 0 and, where they were read with
+// it, the bytes right after it.
+class KnownBytes {
+public:
+    KnownBytes(std::span<const std::uint8_t> head, std::span<const std::uint8_t> afterHead)
+        : head_(head), afterHead_(afterHead) {}
+
+    // The `scratch.size()` bytes at `offset`: a view of the bytes already read where they
+    // hold them, else those bytes gathered or read from the file into `scratch`. Empty when
+    // the file cannot give them all.
+    std::span<const std::uint8_t> Bytes(int descriptor, off_t offset,
+                                        std::span<std::uint8_t> scratch) const {
+        const auto at = static_cast<std::size_t>(offset);
+        const std::size_t count = scratch.size();
+        if (at + count <= head_.size()) return head_.subspan(at, count);
+        if (at >= head_.size() && at - head_.size() + count <= afterHead_.size()) {
+            return afterHead_.subspan(at - head_.size(), count);
+        }
+        if (at < head_.size() && at + count <= head_.size() + afterHead_.size()) {
+            const std::size_t first = head_.size() - at;
+            std::memcpy(scratch.data(), head_.data() + at, first);
+            std::memcpy(scratch.data() + first, afterHead_.data(), count - first);
+            return scratch;
+        }
+        if (!ReadExactly(descriptor, scratch.data(), count, offset)) return {};
+        return scratch;
+    }
+
+private:
+    std::span<const std::uint8_t> head_;
+    std::span<const std::uint8_t> afterHead_;
+};
+
 // ISO 9660's first volume descriptor follows a reserved area of 32 KiB.
 constexpr off_t IsoDescriptor = 32768;
 // zip's end-of-directory record: libarchive looks for it in the last 16 KiB.
 constexpr std::size_t ZipTail = 16 * 1024;
 
+// Whether `bytes` hold zip's end-of-directory signature "PK\5\6". memchr finds the 'P's a
+// vector at a time; memmem's general search costs several times more over a data file's
+// random bytes, which hold a 'P' only every 256 bytes or so.
+bool HoldsEndOfDirectory(std::span<const std::uint8_t> bytes) {
+    static constexpr std::array<std::uint8_t, 4> Signature{'P', 'K', 5, 6};
+    if (bytes.size() < Signature.size()) return false;
+    const std::uint8_t* at = bytes.data();
+    const std::uint8_t* const last = bytes.data() + bytes.size() - Signature.size();
+    while (at <= last) {
+        const void* found = std::memchr(at, Signature[0], static_cast<std::size_t>(last - at) + 1);
+        if (!found) return false;
+        at = static_cast<const std::uint8_t*>(found);
+        if (std::memcmp(at, Signature.data(), Signature.size()) == 0) return true;
+        ++at;
+    }
+    return false;
+}
+
 }  // namespace
 
-bool MayBeArchive(std::span<const std::uint8_t> head, int descriptor, off_t size) {
+bool MayBeArchive(std::span<const std::uint8_t> head, std::span<const std::uint8_t> afterHead,
+                  int descriptor, off_t size) {
     if (SignatureAtStart(head) || MayBeTar(head)) return true;
+    const KnownBytes known{head, afterHead};
     if (size >= IsoDescriptor + 2048) {
-        std::array<std::uint8_t, 5> identifier{};
-        if (!ReadExactly(descriptor, identifier.data(), identifier.size(), IsoDescriptor + 1)) {
-            return true;
-        }
-        if (std::memcmp(identifier.data(), "CD001", 5) == 0) return true;
+        std::array<std::uint8_t, 5> scratch;
+        const std::span<const std::uint8_t> identifier =
+            known.Bytes(descriptor, IsoDescriptor + 1, scratch);
+        if (identifier.empty() || std::memcmp(identifier.data(), "CD001", 5) == 0) return true;
     }
-    // The tail, from the head already read when the file is that short.
-    static constexpr std::array<std::uint8_t, 4> EndOfDirectory{'P', 'K', 5, 6};
-    const std::size_t tailSize = static_cast<std::size_t>(std::min<off_t>(size, ZipTail));
-    std::span<const std::uint8_t> tail;
-    std::array<std::uint8_t, ZipTail> buffer;
-    if (static_cast<std::size_t>(size) <= head.size()) {
-        tail = head.last(std::min(tailSize, head.size()));
-    } else {
-        if (!ReadExactly(descriptor, buffer.data(), tailSize, size - static_cast<off_t>(tailSize))) {
-            return true;
-        }
-        tail = std::span<const std::uint8_t>(buffer.data(), tailSize);
-    }
-    return ::memmem(tail.data(), tail.size(), EndOfDirectory.data(), EndOfDirectory.size()) !=
-           nullptr;
+    if (size == 0) return false;
+    std::array<std::uint8_t, ZipTail> scratch;
+    const auto tailSize = static_cast<std::size_t>(std::min<off_t>(size, ZipTail));
+    const std::span<const std::uint8_t> tail = known.Bytes(
+        descriptor, size - static_cast<off_t>(tailSize), std::span(scratch).first(tailSize));
+    return tail.empty() || HoldsEndOfDirectory(tail);
 }
 
 }  // namespace nametables

@@ -11,8 +11,11 @@ namespace nametables {
 // bytes, at least the first 512 when it has them), may be an archive of one of the formats
 // the archive reader takes. A quick look for their signatures where libarchive looks for
 // them: it answers yes for every file libarchive could take and for a few more, and no for
-// nearly every data file, which then costs no archive reader at all. Reads at most 16 KiB
-// more of the file; a read that fails answers yes, so that the archive reader reports it.
-bool MayBeArchive(std::span<const std::uint8_t> head, int descriptor, off_t size);
+// nearly every data file, which then costs no archive reader at all. `afterHead` holds the
+// bytes that follow the head where they were read with it (else it is empty); what neither
+// holds is read, at most 16 KiB more of the file. A read that fails answers yes, so that
+// the archive reader reports it.
+bool MayBeArchive(std::span<const std::uint8_t> head, std::span<const std::uint8_t> afterHead,
+                  int descriptor, off_t size);
 
 }  // namespace nametables
