@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,111 @@ TEST(CatalogueProcess, DefaultPlaceIsPrivate) {
     EXPECT_TRUE(refused.ExitedWith(2));
     EXPECT_EQ(refused.err, "nametables-catalogue: '" + link + "': is a link owned by another user\n");
     EXPECT_FALSE(std::filesystem::exists(temp / "elsewhere.sqlite"));
+}
+
+}  // namespace
+}  // namespace nametables::testing
+
+namespace nametables::testing {
+namespace {
+
+// A file unchanged since it was recorded is not opened again: run as a user who cannot read
+// it, add passes it by; once it changes, the same add tries it, reports it as the lister
+// would (exit 1) and keeps what was recorded.
+TEST(CatalogueProcess, UnchangedFilesAreNotReadAgain) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    TempDir temp;
+    ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
+    const std::string banks = temp.MakeDir("banks");
+    ASSERT_EQ(::chmod(banks.c_str(), 0755), 0);
+    const std::string locked = banks + "/locked.img";
+    WriteFile(locked, BankBytes({{"SECRET"}}));
+    WriteFile(banks + "/open.img", BankBytes({{"OPEN"}}));
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    const std::string place = temp.MakeDir("place");
+    const std::string catalogue = place + "/catalogue.sqlite";
+    ASSERT_TRUE(RunCatalogue({"--catalogue=" + catalogue, "add", banks}).ExitedWith(0));
+    ASSERT_EQ(::chown(place.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(catalogue.c_str(), 65534, 65534), 0);
+
+    ProcessSetup asNobody;
+    asNobody.environment = {"HOME=" + place, "TMPDIR=" + place};
+    const std::vector<std::string> nobody = {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                             NAMETABLES_CATALOGUE_EXE, "--catalogue=" + catalogue};
+    const auto runAsNobody = [&](std::vector<std::string> args) {
+        std::vector<std::string> all = nobody;
+        all.insert(all.end(), args.begin(), args.end());
+        return RunProcess("setpriv", all, asNobody);
+    };
+    const ProcessResult unchanged = runAsNobody({"add", banks});
+    EXPECT_TRUE(unchanged.ExitedWith(0)) << unchanged.err;
+    EXPECT_EQ(unchanged.err, "");
+
+    const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, locked.c_str(), now, 0), 0);
+    const ProcessResult changed = runAsNobody({"add", banks});
+    EXPECT_TRUE(changed.ExitedWith(1));
+    EXPECT_EQ(changed.err, "nametables-catalogue: '" + locked + "': Permission denied\n");
+    const ProcessResult kept = runAsNobody({"find", "secret"});
+    EXPECT_TRUE(kept.ExitedWith(0)) << kept.err;
+    EXPECT_EQ(kept.out, RealPath(banks) + "/locked.img\tA\t1\tSECRET  \n");
+}
+
+// What an add writes to standard error on a terminal, or nothing when there is no
+// pseudo-terminal here.
+std::optional<std::string> AddOnATerminal(const std::vector<std::string>& args) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return std::nullopt;
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(terminal, 0);
+    ProcessSetup onTerminal;
+    onTerminal.stderrFd = terminal;
+    const ProcessResult add = RunCatalogue(args, onTerminal);
+    ::close(terminal);
+    EXPECT_TRUE(add.ExitedWith(0));
+    std::string shown;
+    char buffer[4096];
+    for (;;) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) break;
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) break;
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(master);
+    return shown;
+}
+
+// On a terminal, add shows how far it has come on standard error and clears the line at the
+// end; the line never holds a control byte of a path. It says of how many files where the
+// operands tell (files named, none a directory); the first file is always shown.
+TEST(CatalogueProcess, ProgressOnATerminalIsClearedAtTheEnd) {
+    TempDir temp;
+    const std::string banks = temp.MakeDir("banks\x1b[2J");
+    for (int i = 0; i < 300; ++i) WriteFile(banks + "/b" + std::to_string(i) + ".img", BankBytes({{"X"}}));
+    const std::string one = banks + "/b1.img";
+    const std::string two = banks + "/b2.img";
+    const std::string list = temp / "list";
+    WriteFile(list, one + std::string(1, '\0') + two + std::string(1, '\0'));
+    const std::string catalogue = "--catalogue=" + (temp / "catalogue.sqlite");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string first;  // how the first line starts
+    } cases[] = {
+        {"a directory", {catalogue, "add", banks}, "\r1 read, 0 unchanged: "},
+        {"files", {catalogue, "add", one, two, banks + "/b3.img"}, "\r1 of 3 files, 0 read, 1 unchanged: "},
+        {"a list of files", {catalogue, "add", "--files0-from=" + list}, "\r1 of 2 files, 0 read, 1 unchanged: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> shown = AddOnATerminal(c.args);
+        if (!shown) GTEST_SKIP() << "no pseudo-terminal here";
+        EXPECT_TRUE(shown->starts_with(c.first)) << *shown;
+        EXPECT_TRUE(shown->ends_with("\r\x1b[K")) << *shown;
+        EXPECT_EQ(shown->find('\n'), std::string::npos);
+        EXPECT_EQ(shown->find("\x1b[2J"), std::string::npos);
+    }
 }
 
 }  // namespace
