@@ -19,6 +19,10 @@ int HexValue(char c) {
     return -1;
 }
 
+struct CloseDirectory {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
 // The path with every link resolved; none when a part of it is missing.
 std::string RealPathOf(const std::string& path) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
@@ -44,8 +48,7 @@ std::string DecodeLinkName(std::string_view name) {
 
 std::map<std::string, std::string> ReadDiskLinks(const std::string& directory) {
     std::map<std::string, std::string> links;
-    const std::unique_ptr<DIR, decltype(&::closedir)> dir(::opendir(directory.c_str()),
-                                                          &::closedir);
+    const std::unique_ptr<DIR, CloseDirectory> dir(::opendir(directory.c_str()));
     if (!dir) return links;
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string_view name = entry->d_name;
