@@ -81,7 +81,7 @@ int Add(const CatalogueOptions& options) {
     });
     const std::unique_ptr<VolumeSystem> system = MakeSystemVolumes();
     bool inputsFailed = false;
-    AddProgress progress(::isatty(STDERR_FILENO) == 1);
+    AddProgress progress(::isatty(STDERR_FILENO) == 1, operands);
     const ReportError report = [&](const Error& error) {
         inputsFailed = true;
         progress.Clear();

@@ -1,15 +1,12 @@
 #include "catalogue/VolumeMap.h"
 
 #include <blkid/blkid.h>
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <memory>
 
+#include "platform/core/DiskLinks.h"
 #include "platform/core/Error.h"
-#include "platform/core/Paths.h"
-#include "platform/core/ReadBytes.h"
 
 namespace nametables {
 
@@ -19,47 +16,6 @@ namespace {
 bool IsAtOrBelow(std::string_view inner, std::string_view outer) {
     if (!inner.starts_with(outer)) return false;
     return inner.size() == outer.size() || outer.back() == '/' || inner[outer.size()] == '/';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// udev writes the bytes of a label that a file name cannot hold as "\xHH".
-std::string DecodeLinkName(std::string_view name) {
-    std::string decoded;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
-            HexValue(name[i + 2]) >= 0 && HexValue(name[i + 3]) >= 0) {
-            decoded += static_cast<char>(HexValue(name[i + 2]) * 16 + HexValue(name[i + 3]));
-            i += 3;
-        } else {
-            decoded += name[i];
-        }
-    }
-    return decoded;
-}
-
-// device -> decoded link name, for the links of `directory`. A missing directory (no udev)
-// gives none.
-std::map<std::string, std::string> ReadDiskLinks(const std::string& directory) {
-    std::map<std::string, std::string> links;
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr) return links;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        std::string target;
-        if (ReadLinkTarget(JoinPath(directory, name), 0, target) != 0) continue;
-        const std::string device =
-            target.starts_with('/') ? CleanPath(target) : CleanPath(JoinPath(directory, target));
-        links.emplace(device, DecodeLinkName(name));
-    }
-    ::closedir(dir);
-    return links;
 }
 
 class SystemVolumes : public VolumeSystem {
@@ -72,10 +28,7 @@ public:
         return ReadDiskLinks("/dev/disk/by-label");
     }
     std::string ResolveSource(const std::string& source) override {
-        if (!source.starts_with("/dev/")) return source;
-        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(source.c_str(), nullptr),
-                                                              &std::free);
-        return resolved ? std::string(resolved.get()) : source;
+        return ResolveDeviceSource(source);
     }
     std::optional<ProbedIds> Probe(const std::string& device) override {
         struct stat info {};

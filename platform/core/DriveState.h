@@ -21,6 +21,8 @@ public:
 
     // The drives, read again from the source.
     std::vector<std::string> Drives();
+    // The same with their labels, for the selector to show.
+    std::vector<LabelledDrive> LabelledDrives() { return source_->LabelledDrives(); }
 
     std::string CurrentDirectoryOf(const std::string& drive);
 

@@ -8,14 +8,13 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/core/DiskLinks.h"
 #include "platform/core/Error.h"
 #include "platform/core/ReadBytes.h"
 
 namespace nametables {
 
 namespace {
-
-constexpr const char* MountInfoPath = "/proc/self/mountinfo";
 
 // File systems that hold no files of the user's: kernel interfaces and automount traps.
 constexpr std::array<std::string_view, 18> PseudoFileSystems = {
@@ -77,8 +76,8 @@ bool IsInSystemTree(std::string_view mountPoint) {
                        [&](std::string_view tree) { return IsAtOrBelow(mountPoint, tree); });
 }
 
-std::string ReadWholeFile(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+std::string ReadWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw Error(path, errno);
     std::string text;
     const int failure = ReadAll(fd, text);
@@ -86,13 +85,6 @@ std::string ReadWholeFile(const char* path) {
     if (failure != 0) throw Error(path, failure);
     return text;
 }
-
-class MountInfoVolumes : public VolumeSource {
-public:
-    std::vector<std::string> Drives() override {
-        return DrivesFromMounts(ReadMountTable());
-    }
-};
 
 }  // namespace
 
@@ -116,7 +108,9 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     return mounts;
 }
 
-std::vector<MountEntry> ReadMountTable() { return ParseMountInfo(ReadWholeFile(MountInfoPath)); }
+std::vector<MountEntry> ReadMountTable() {
+    return ParseMountInfo(ReadWholeFile(std::string(MountInfoFile)));
+}
 
 std::vector<std::string> DrivesFromMounts(const std::vector<MountEntry>& mounts) {
     std::vector<std::string> drives;
@@ -138,6 +132,47 @@ std::string DriveOf(const std::vector<std::string>& drives, std::string_view dir
         if (best == nullptr || drive.size() > best->size()) best = &drive;
     }
     return best ? *best : std::string();
+}
+
+std::vector<LabelledDrive> LabelDrives(const std::vector<MountEntry>& mounts,
+                                       const std::map<std::string, std::string>& labelLinks,
+                                       const std::function<std::string(const std::string&)>& resolve) {
+    std::vector<LabelledDrive> labelled;
+    for (std::string& drive : DrivesFromMounts(mounts)) {
+        const auto top = std::find_if(mounts.rbegin(), mounts.rend(), [&](const MountEntry& m) {
+            return m.mountPoint == drive;
+        });
+        std::string label;
+        if (top != mounts.rend() && !top->source.empty()) {
+            const auto link = labelLinks.find(resolve(top->source));
+            if (link != labelLinks.end()) label = link->second;
+        }
+        labelled.push_back(LabelledDrive{std::move(drive), std::move(label)});
+    }
+    return labelled;
+}
+
+std::string DriveCaption(const LabelledDrive& drive) {
+    if (drive.label.empty()) return drive.mountPoint;
+    return drive.mountPoint + " [" + drive.label + "]";
+}
+
+std::vector<LabelledDrive> VolumeSource::LabelledDrives() {
+    std::vector<LabelledDrive> labelled;
+    for (std::string& drive : Drives()) labelled.push_back(LabelledDrive{std::move(drive), {}});
+    return labelled;
+}
+
+std::vector<std::string> MountInfoVolumes::Drives() {
+    return DrivesFromMounts(ParseMountInfo(ReadWholeFile(mountInfoPath_)));
+}
+
+std::vector<LabelledDrive> MountInfoVolumes::LabelledDrives() {
+    const std::vector<MountEntry> mounts = ParseMountInfo(ReadWholeFile(mountInfoPath_));
+    return LabelDrives(mounts, ReadDiskLinks(deviceDirectory_ + "/disk/by-label"),
+                       [this](const std::string& source) {
+                           return ResolveDeviceSource(source, deviceDirectory_);
+                       });
 }
 
 std::unique_ptr<VolumeSource> MakeMountInfoVolumes() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@ struct MountEntry {
     std::string root = "/";  // the directory of its file system that the mount shows
     std::string source;      // the device or share it mounts ("/dev/sdb1", "server:/x")
 };
+
+// The mount table of this process.
+inline constexpr std::string_view MountInfoFile = "/proc/self/mountinfo";
 
 // Parses the text of /proc/self/mountinfo. Malformed lines are skipped.
 std::vector<MountEntry> ParseMountInfo(std::string_view text);
@@ -37,15 +41,50 @@ std::vector<std::string> DrivesFromMounts(const std::vector<MountEntry>& mounts)
 // no drive holds it.
 std::string DriveOf(const std::vector<std::string>& drives, std::string_view directory);
 
+// A drive and the label of the volume it shows, as the drive selector names it.
+struct LabelledDrive {
+    std::string mountPoint;
+    std::string label;  // empty when the device has no by-label link
+};
+
+// The drives of DrivesFromMounts, each with the label that `labelLinks` (device -> label, as
+// ReadDiskLinks gives them) holds for the device its mount source resolves to (`resolve`,
+// as ResolveDeviceSource does). Where several mounts share a mount point, the last one made
+// is the one seen there. A bind mount of a labelled device shows the same label.
+std::vector<LabelledDrive> LabelDrives(const std::vector<MountEntry>& mounts,
+                                       const std::map<std::string, std::string>& labelLinks,
+                                       const std::function<std::string(const std::string&)>& resolve);
+
+// The text that names a drive in the selector: its mount point, then its label in brackets
+// when it has one ("/media/a/DISK1 [DISK1]"). Only ever shown: the drive is its mount point.
+std::string DriveCaption(const LabelledDrive& drive);
+
 // Where the drive list comes from. The program reads the mount table; tests feed a list.
 class VolumeSource {
 public:
     virtual ~VolumeSource() = default;
     // The drives as DrivesFromMounts orders them; read again at each call.
     virtual std::vector<std::string> Drives() = 0;
+    // The same drives with their labels; a source that knows none gives them without.
+    virtual std::vector<LabelledDrive> LabelledDrives();
 };
 
-// The machine's drives, from /proc/self/mountinfo.
+// The drives of a mount table, labelled through the by-label links of a device directory.
+// Reads the table, the links and the sources' links; never a mount point or a device.
+class MountInfoVolumes : public VolumeSource {
+public:
+    explicit MountInfoVolumes(std::string mountInfoPath = std::string(MountInfoFile),
+                              std::string deviceDirectory = "/dev")
+        : mountInfoPath_(std::move(mountInfoPath)), deviceDirectory_(std::move(deviceDirectory)) {}
+    std::vector<std::string> Drives() override;
+    std::vector<LabelledDrive> LabelledDrives() override;
+
+private:
+    std::string mountInfoPath_;
+    std::string deviceDirectory_;
+};
+
+// The machine's drives, from /proc/self/mountinfo and /dev/disk/by-label.
 std::unique_ptr<VolumeSource> MakeMountInfoVolumes();
 
 // A fixed list of drives, for tests and benchmarks.

@@ -86,11 +86,16 @@ std::string TDriveComboBox::DriveOf(const std::string& directory) const {
 
 void TDriveComboBox::Refill() {
     auto* combo = static_cast<QComboBox*>(Widget());
-    listed_ = drives_.Drives();
+    const std::vector<LabelledDrive> drives = drives_.LabelledDrives();
+    listed_.clear();
     const QIcon icon = combo->style()->standardIcon(QStyle::SP_DriveHDIcon);
     combo->blockSignals(true);
     combo->clear();
-    for (const std::string& drive : listed_) combo->addItem(icon, DrawnText(drive));
+    // The label is shown only: the drive chosen, and what the handlers see, is its path.
+    for (const LabelledDrive& drive : drives) {
+        listed_.push_back(drive.mountPoint);
+        combo->addItem(icon, DrawnText(DriveCaption(drive)));
+    }
     combo->blockSignals(false);
     ShowCurrent();
 }

@@ -16,7 +16,8 @@ class DirectoryWatch;
 struct DirectoryEvent;
 
 // The drive selector: lists the machine's drives (mounted volumes, named by their mount
-// points), read again whenever it opens.
+// points, with a volume's label after its path where it has one), read again whenever it
+// opens.
 class TDriveComboBox : public TControl {
 public:
     TDriveComboBox(TForm& owner, const std::string& name, const TBounds& bounds);

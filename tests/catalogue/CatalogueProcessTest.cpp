@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -320,21 +321,16 @@ TEST(CatalogueProcess, UnchangedFilesAreNotReadAgain) {
     EXPECT_EQ(kept.out, RealPath(banks) + "/locked.img\tA\t1\tSECRET  \n");
 }
 
-// On a terminal, add shows how far it has come on standard error and clears the line at the
-// end; the line never holds a control byte of a path.
-TEST(CatalogueProcess, ProgressOnATerminalIsClearedAtTheEnd) {
+// What an add writes to standard error on a terminal, or nothing when there is no
+// pseudo-terminal here.
+std::optional<std::string> AddOnATerminal(const std::vector<std::string>& args) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-        GTEST_SKIP() << "no pseudo-terminal here";
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return std::nullopt;
     const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(terminal, 0);
-    TempDir temp;
-    const std::string banks = temp.MakeDir("banks\x1b[2J");
-    for (int i = 0; i < 300; ++i) WriteFile(banks + "/b" + std::to_string(i) + ".img", BankBytes({{"X"}}));
+    EXPECT_GE(terminal, 0);
     ProcessSetup onTerminal;
     onTerminal.stderrFd = terminal;
-    const ProcessResult add =
-        RunCatalogue({"--catalogue=" + (temp / "catalogue.sqlite"), "add", banks}, onTerminal);
+    const ProcessResult add = RunCatalogue(args, onTerminal);
     ::close(terminal);
     EXPECT_TRUE(add.ExitedWith(0));
     std::string shown;
@@ -347,10 +343,39 @@ TEST(CatalogueProcess, ProgressOnATerminalIsClearedAtTheEnd) {
         shown.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(master);
-    EXPECT_NE(shown.find(" read, "), std::string::npos) << shown;
-    EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
-    EXPECT_EQ(shown.find('\n'), std::string::npos);
-    EXPECT_EQ(shown.find("\x1b[2J"), std::string::npos);
+    return shown;
+}
+
+// On a terminal, add shows how far it has come on standard error and clears the line at the
+// end; the line never holds a control byte of a path. It says of how many files where the
+// operands tell (files named, none a directory); the first file is always shown.
+TEST(CatalogueProcess, ProgressOnATerminalIsClearedAtTheEnd) {
+    TempDir temp;
+    const std::string banks = temp.MakeDir("banks\x1b[2J");
+    for (int i = 0; i < 300; ++i) WriteFile(banks + "/b" + std::to_string(i) + ".img", BankBytes({{"X"}}));
+    const std::string one = banks + "/b1.img";
+    const std::string two = banks + "/b2.img";
+    const std::string list = temp / "list";
+    WriteFile(list, one + std::string(1, '\0') + two + std::string(1, '\0'));
+    const std::string catalogue = "--catalogue=" + (temp / "catalogue.sqlite");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string first;  // how the first line starts
+    } cases[] = {
+        {"a directory", {catalogue, "add", banks}, "\r1 read, 0 unchanged: "},
+        {"files", {catalogue, "add", one, two, banks + "/b3.img"}, "\r1 of 3 files, 0 read, 1 unchanged: "},
+        {"a list of files", {catalogue, "add", "--files0-from=" + list}, "\r1 of 2 files, 0 read, 1 unchanged: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> shown = AddOnATerminal(c.args);
+        if (!shown) GTEST_SKIP() << "no pseudo-terminal here";
+        EXPECT_TRUE(shown->starts_with(c.first)) << *shown;
+        EXPECT_TRUE(shown->ends_with("\r\x1b[K")) << *shown;
+        EXPECT_EQ(shown->find('\n'), std::string::npos);
+        EXPECT_EQ(shown->find("\x1b[2J"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 // Renders the window with a file's four tables shown into a PNG, as a user would see it:
-//   window_screenshot OUTPUT.png [--control-bytes]
+//   window_screenshot OUTPUT.png [--control-bytes | --drive-labels]
 // With --control-bytes the file shown and its names hold control bytes, drawn as their
-// control pictures.
+// control pictures. With --drive-labels the drives are labelled volumes, and the drive
+// selector's open list is written beside OUTPUT too (OUTPUT-drives.png).
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QPixmap>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "LabelledMachine.h"
 #include "ScreenshotSupport.h"
 #include "TableBytes.h"
 #include "TempDir.h"
@@ -19,8 +23,10 @@
 
 int main(int argc, char** argv) {
     const bool controlBytes = argc == 3 && std::string(argv[2]) == "--control-bytes";
-    if (argc != 2 && !controlBytes) {
-        std::fprintf(stderr, "usage: window_screenshot OUTPUT.png [--control-bytes]\n");
+    const bool driveLabels = argc == 3 && std::string(argv[2]) == "--drive-labels";
+    if (argc != 2 && !controlBytes && !driveLabels) {
+        std::fprintf(stderr,
+                     "usage: window_screenshot OUTPUT.png [--control-bytes | --drive-labels]\n");
         return 2;
     }
     const std::string output = argv[1];
@@ -54,6 +60,22 @@ int main(int argc, char** argv) {
     home.Write("tables/drums.dat", std::string(100, '.'));
     home.MakeDir("tables/archive");
 
+    nametables::testing::LabelledMachine machine;
+    if (driveLabels) {
+        machine.Mount(machine.Device("sda2"), "/");
+        machine.LabelLink("SYSTEM", "../../sda2");
+        machine.Mount(machine.Device("sdb1"), "/media/a/DISK1", "vfat");
+        machine.LabelLink("DISK1", "../../sdb1");
+        machine.Mount(machine.Device("sdc1"), "/media/a/My\\040Photos", "exfat");
+        machine.LabelLink("My\\x20Photos", "../../sdc1");
+        machine.Mount(machine.Device("sdd1"), "/media/a/BAD", "vfat");
+        machine.LabelLink("Esc\\x1b\\xff", "../../sdd1");
+        machine.Mount("server:/export", "/mnt/share", "nfs");
+        application.SetVolumeFactory([&machine, table = machine.MountInfo()] {
+            return std::make_unique<nametables::MountInfoVolumes>(table, machine.DeviceDirectory());
+        });
+    }
+
     if (::chdir(dir.c_str()) != 0) return 1;
     nametables::TForm1Options options;
     options.settingsPath = home / "CONFIG.INI";
@@ -62,6 +84,17 @@ int main(int argc, char** argv) {
     if (!form->Widget()->grab().save(QString::fromStdString(output))) {
         std::fprintf(stderr, "cannot write %s\n", output.c_str());
         return 1;
+    }
+    if (driveLabels) {
+        auto* combo = form->Widget()->findChild<QComboBox*>("dcb");
+        combo->showPopup();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        const std::string list = output.substr(0, output.rfind(".png")) + "-drives.png";
+        if (!combo->view()->window()->grab().save(QString::fromStdString(list))) {
+            std::fprintf(stderr, "cannot write %s\n", list.c_str());
+            return 1;
+        }
+        combo->hidePopup();
     }
     application.ReleaseMainForm();
     return 0;

@@ -5,7 +5,12 @@
 #include <filesystem>
 #include <optional>
 
+#include <QComboBox>
+#include <QTest>
+
+#include "LabelledMachine.h"
 #include "WindowFixture.h"
+#include "settings/SettingsFile.h"
 
 namespace nametables::testing {
 namespace {
@@ -258,6 +263,56 @@ TEST_F(Settings, ValueWithLineBreakSkipsOnlyItsKeyAtClose) {
         EXPECT_EQ(errors[0], ConfigPath() + ": " + c.error);
         EXPECT_EQ(StoredConfig(), c.stored);
     }
+}
+
+// The drive selector names a labelled volume after its path, its control bytes and bytes
+// that are not UTF-8 drawn as in any other name; the drive a user picks, what the handlers
+// see and what CONFIG.INI keeps stay the path alone.
+TEST_F(Settings, DriveSelectorShowsLabelsWhileTheDriveStaysItsPath) {
+    const std::string stick = root.MakeDir("DISK1");
+    root.Write("DISK1/s.img", "x");
+    const std::string odd = root.MakeDir("odd");
+    LabelledMachine machine;
+    machine.Mount(machine.Device("sda1"), "/");
+    machine.Mount(machine.Device("sdb1"), stick, "vfat");
+    machine.LabelLink("DISK1", "../../sdb1");
+    machine.Mount(machine.Device("sdc1"), odd);
+    machine.LabelLink("Esc\\x1bBad\\xff", "../../sdc1");
+    const std::string table = machine.MountInfo();
+    Application().SetVolumeFactory([&] {
+        return std::make_unique<MountInfoVolumes>(table, machine.DeviceDirectory());
+    });
+
+    TForm1& form = Open(data);
+    std::vector<std::string> seen;  // the drive, as the handler finds it
+    form.dcb.OnChange = [&, inner = form.dcb.OnChange] {
+        seen.push_back(form.dcb.Drive());
+        inner();
+    };
+    auto& combo = *static_cast<QComboBox*>(form.dcb.Widget());
+    const std::vector<QString> shown = {
+        "/",
+        QString::fromStdString(stick) + " [DISK1]",
+        QString::fromStdString(odd) + " [Esc" + QChar(0x241B) + "Bad" + QChar(0xFFFD) + "]",
+    };
+    ASSERT_EQ(combo.count(), static_cast<int>(shown.size()));
+    for (int i = 0; i < combo.count(); ++i) EXPECT_EQ(combo.itemText(i), shown[i]) << i;
+
+    QTest::keyClick(&combo, Qt::Key_Down);  // the user picks the stick
+    EXPECT_EQ(seen, std::vector<std::string>{stick});
+    EXPECT_EQ(form.dcb.Drive(), stick);
+    EXPECT_EQ(form.dlb.Directory(), stick);
+    EXPECT_EQ(combo.currentText(), shown[1]);
+    form.Close();
+    EXPECT_EQ(SettingsFile(ConfigPath()).ReadString("Drive", "<missing>"), stick);
+    EXPECT_EQ(StoredConfig().find("[DISK1]"), std::string::npos) << StoredConfig();
+
+    // Read back, the stored path is the drive again.
+    TForm1& again = Open(data);
+    EXPECT_EQ(again.dcb.Drive(), stick);
+    EXPECT_EQ(static_cast<QComboBox*>(again.dcb.Widget())->currentText(), shown[1]);
+    EXPECT_TRUE(errors.empty());
+    Application().ReleaseMainForm();  // while its mount table is there
 }
 
 TEST_F(Settings, ClosingWithNothingSelectedStoresAnEmptyFileName) {
