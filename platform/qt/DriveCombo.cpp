@@ -1,8 +1,12 @@
 #include "platform/qt/DriveCombo.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QScreen>
+#include <QScrollBar>
 
 namespace nametables {
 
@@ -59,6 +63,29 @@ DriveCombo::DriveCombo(QWidget* parent, std::function<void()> beforeOpen)
 void DriveCombo::showPopup() {
     beforeOpen_();
     QComboBox::showPopup();
+    // The list opens as wide as the selector, and the style shortens a longer entry in the
+    // middle, a long mount point or a label: widen it to the longest entry.
+    QAbstractItemView* list = view();
+    QWidget* popup = list->window();
+    // Each entry's text with its icon, the check column the style draws a menu item with,
+    // and the margins on either side.
+    const QFontMetrics metrics = list->fontMetrics();
+    const int margins = 2 * iconSize().width() + 4 * metrics.averageCharWidth() +
+                        style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list) +
+                        4 * style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, list);
+    int longest = 0;
+    for (int row = 0; row < count(); ++row) {
+        longest = std::max(longest, metrics.horizontalAdvance(itemText(row)) + margins);
+    }
+    const QScrollBar* scrollBar = list->verticalScrollBar();
+    const int wanted = longest + 2 * list->frameWidth() +
+                       (scrollBar->isVisible() ? scrollBar->width() : 0) +
+                       (popup->width() - list->width());
+    if (popup == window() || popup->width() >= wanted) return;
+    // Never past the screen's edge: a list that would not fit is shortened as before.
+    const QRect screen = popup->screen()->availableGeometry();
+    popup->resize(std::max(popup->width(), std::min(wanted, screen.right() + 1 - popup->x())),
+                  popup->height());
 }
 
 }  // namespace nametables
