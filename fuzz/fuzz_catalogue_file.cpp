@@ -1,0 +1,154 @@
+// Writes arbitrary bytes as a catalogue file and opens it as find, list and duplicates open
+// it (for reading) and as add opens it (for writing), then reads it as they do. Every input
+// must give: no crash; a refusal is an Error that names the file, with a reason, on one
+// line; the file's bytes as they were after every open that failed and after every reading;
+// nothing left beside the file (no -wal, -shm or -journal file, no temporary catalogue).
+// SQLite's heap is capped, so a damaged file cannot hold more than a few MiB.
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeVolumes.h"
+#include "FuzzInput.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/Duplicates.h"
+#include "catalogue/FindNames.h"
+#include "catalogue/RecordedVolumes.h"
+#include "contents/FileContents.h"
+#include "platform/core/Error.h"
+
+namespace {
+
+using nametables::Database;
+using nametables::Error;
+using nametables::fuzz::Check;
+
+constexpr const char* Target = "fuzz_catalogue_file";
+
+// A directory of this process's own, on tmpfs where there is one; removed at exit (kept
+// for the exit handlers, which run after the static objects are destroyed).
+const std::string& Directory() {
+    static const std::string& directory = *[] {
+        std::string base = "/dev/shm";
+        if (::access(base.c_str(), W_OK) != 0) {
+            const char* tmp = std::getenv("TMPDIR");
+            base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+        }
+        auto* made = new std::string(base + "/fuzz-catalogue-XXXXXX");
+        Check(::mkdtemp(made->data()) != nullptr, Target, "no temporary directory");
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(Directory(), ignored);
+        });
+        return made;
+    }();
+    return directory;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The names in the directory: the catalogue's alone after every open has closed.
+std::vector<std::string> Entries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Directory()))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+void CheckRefusal(const Error& error, const std::string& file) {
+    Check(error.Path() == file, Target, "a refusal names another file");
+    Check(!error.Reason().empty(), Target, "a refusal without a reason");
+    Check(nametables::fuzz::OneLine(error.what()), Target, "a refusal of more than one line");
+}
+
+void CheckLeftAlone(const std::string& file, const std::string& bytes, const char* what) {
+    Check(FileBytes(file) == bytes, Target, what);
+    const std::vector<std::string> entries = Entries();
+    Check(entries.size() == 1 && entries.front() == "catalogue.sqlite", Target,
+          "a file left beside the catalogue");
+}
+
+// What the reading commands do once the catalogue is open.
+void Find(Database& db) {
+    const std::vector<nametables::NamePattern> patterns = {nametables::NamePattern("*"),
+                                                           nametables::NamePattern("b?n")};
+    for (const nametables::NameMatch& match : nametables::FindNames(db, patterns)) {
+        Check(match.system >= 0 && match.system < static_cast<int>(nametables::TablesPerFile), Target,
+              "a match in no system");
+        Check(match.slot >= 0 && match.slot < static_cast<int>(nametables::NamesPerTable), Target,
+              "a match in no slot");
+        Check(match.name.size() <= nametables::NameWidth, Target, "a match longer than a name");
+    }
+}
+
+void Duplicates(Database& db) {
+    for (const auto& group : nametables::FindDuplicates(db))
+        Check(group.size() >= 2, Target, "a group of duplicates of one file");
+}
+
+void Volumes(Database& db) {
+    nametables::FakeVolumes machine;
+    nametables::VolumeMap mounts(machine);
+    const nametables::RecordedVolumes volumes(db, mounts);
+    for (const auto& [id, volume] : volumes.All()) Check(volumes.Of(id).id == id, Target, "a volume under another id");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A damaged file can claim any size; what SQLite holds for it stays small.
+    static const bool limited = sqlite3_hard_heap_limit64(16 << 20) >= 0;
+    (void)limited;
+    const std::string file = Directory() + "/catalogue.sqlite";
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        Check(static_cast<bool>(out), Target, "cannot write the input");
+    }
+
+    // Each reading command opens the catalogue on its own, as a run of it would.
+    const std::vector<std::function<void(Database&)>> readings = {Find, Duplicates, Volumes};
+    for (const auto& reading : readings) {
+        std::unique_ptr<Database> db;
+        try {
+            db = nametables::OpenCatalogueForReading(file);
+            Check(db != nullptr, Target, "a catalogue file there taken for none");
+        } catch (const Error& error) {
+            CheckRefusal(error, file);
+            CheckLeftAlone(file, bytes, "a catalogue refused for reading was changed");
+            break;  // the next would be refused alike
+        }
+        try {
+            reading(*db);
+        } catch (const Error& error) {
+            CheckRefusal(error, file);
+        }
+        db.reset();
+        CheckLeftAlone(file, bytes, "a catalogue opened for reading was changed");
+    }
+
+    try {
+        std::unique_ptr<Database> db = nametables::OpenCatalogueForWriting(file);
+        db.reset();
+        // Opened and closed with nothing written, it is as it was.
+        CheckLeftAlone(file, bytes, "a catalogue opened for writing was changed");
+    } catch (const Error& error) {
+        CheckRefusal(error, file);
+        CheckLeftAlone(file, bytes, "a catalogue refused for writing was changed");
+    }
+    return 0;
+}
