@@ -5,21 +5,16 @@
 // nothing left beside the file (no -wal, -shm or -journal file, no temporary catalogue).
 // SQLite's heap is capped, so a damaged file cannot hold more than a few MiB.
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FakeVolumes.h"
 #include "FuzzInput.h"
+#include "TempDir.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/Duplicates.h"
 #include "catalogue/FindNames.h"
@@ -35,35 +30,16 @@ using nametables::fuzz::Check;
 
 constexpr const char* Target = "fuzz_catalogue_file";
 
-// A directory of this process's own, on tmpfs where there is one; removed at exit (kept
-// for the exit handlers, which run after the static objects are destroyed).
-const std::string& Directory() {
-    static const std::string& directory = *[] {
-        std::string base = "/dev/shm";
-        if (::access(base.c_str(), W_OK) != 0) {
-            const char* tmp = std::getenv("TMPDIR");
-            base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-        }
-        auto* made = new std::string(base + "/fuzz-catalogue-XXXXXX");
-        Check(::mkdtemp(made->data()) != nullptr, Target, "no temporary directory");
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Directory(), ignored);
-        });
-        return made;
-    }();
+// A directory of this process's own, under $TMPDIR (fuzz/run points it at tmpfs).
+const nametables::testing::TempDir& Directory() {
+    static const nametables::testing::TempDir directory;
     return directory;
-}
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // The names in the directory: the catalogue's alone after every open has closed.
 std::vector<std::string> Entries() {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Directory()))
+    for (const auto& entry : std::filesystem::directory_iterator(Directory().Path()))
         names.push_back(entry.path().filename().string());
     return names;
 }
@@ -75,7 +51,7 @@ void CheckRefusal(const Error& error, const std::string& file) {
 }
 
 void CheckLeftAlone(const std::string& file, const std::string& bytes, const char* what) {
-    Check(FileBytes(file) == bytes, Target, what);
+    Check(nametables::testing::ReadFileBytes(file) == bytes, Target, what);
     const std::vector<std::string> entries = Entries();
     Check(entries.size() == 1 && entries.front() == "catalogue.sqlite", Target,
           "a file left beside the catalogue");
@@ -112,33 +88,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A damaged file can claim any size; what SQLite holds for it stays small.
     static const bool limited = sqlite3_hard_heap_limit64(16 << 20) >= 0;
     (void)limited;
-    const std::string file = Directory() + "/catalogue.sqlite";
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        Check(static_cast<bool>(out), Target, "cannot write the input");
-    }
+    const std::string file = Directory().Write("catalogue.sqlite", bytes);
 
-    // Each reading command opens the catalogue on its own, as a run of it would.
-    const std::vector<std::function<void(Database&)>> readings = {Find, Duplicates, Volumes};
-    for (const auto& reading : readings) {
-        std::unique_ptr<Database> db;
-        try {
-            db = nametables::OpenCatalogueForReading(file);
-            Check(db != nullptr, Target, "a catalogue file there taken for none");
-        } catch (const Error& error) {
-            CheckRefusal(error, file);
-            CheckLeftAlone(file, bytes, "a catalogue refused for reading was changed");
-            break;  // the next would be refused alike
-        }
-        try {
-            reading(*db);
-        } catch (const Error& error) {
-            CheckRefusal(error, file);
+    // The reading commands' open, then what each of them reads; a reading that fails ends
+    // its own transaction, as the end of its run would.
+    try {
+        std::unique_ptr<Database> db = nametables::OpenCatalogueForReading(file);
+        Check(db != nullptr, Target, "a catalogue file there taken for none");
+        for (const auto reading : {Find, Duplicates, Volumes}) {
+            try {
+                reading(*db);
+            } catch (const Error& error) {
+                CheckRefusal(error, file);
+                sqlite3_exec(db->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            }
         }
         db.reset();
         CheckLeftAlone(file, bytes, "a catalogue opened for reading was changed");
+    } catch (const Error& error) {
+        CheckRefusal(error, file);
+        CheckLeftAlone(file, bytes, "a catalogue refused for reading was changed");
     }
 
     try {
