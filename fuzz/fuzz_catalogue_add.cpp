@@ -42,7 +42,10 @@ struct Place {
     nametables::testing::TempDir directory;  // under $TMPDIR (fuzz/run points it at tmpfs)
     std::string root;                        // its path, links resolved, as a mount shows it
     std::string tree;                        // the folder the data file is written in
-    std::string emptyCatalogue;              // the bytes of a catalogue just made
+    std::string emptyCatalogue;              // the bytes of a catalogue just made, in
+                                             // pages of 4 KiB: what is recorded, and how,
+                                             // is the same, and each input's pages cost
+                                             // a sixteenth
 
     Place() {
         std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(directory.Path().c_str(), nullptr),
@@ -51,7 +54,7 @@ struct Place {
         root = resolved.get();
         tree = directory.MakeDir("tree");
         const std::string made = directory / "made.sqlite";
-        nametables::OpenCatalogueForWriting(made);
+        nametables::OpenCatalogueForWriting(made)->Execute("PRAGMA page_size = 4096; VACUUM");
         emptyCatalogue = nametables::testing::ReadFileBytes(made);
         std::filesystem::remove(made);
     }
