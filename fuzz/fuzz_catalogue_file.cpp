@@ -2,7 +2,8 @@
 // it (for reading) and as add opens it (for writing), then reads it as they do. Every input
 // must give: no crash; a refusal is an Error that names the file, with a reason, on one
 // line; the file's bytes as they were after every open that failed and after every reading;
-// nothing left beside the file (no -wal, -shm or -journal file, no temporary catalogue).
+// a file opened for writing still opens for reading afterwards; nothing left beside the file
+// (no -wal, -shm or -journal file, no temporary catalogue).
 // SQLite's heap is capped, so a damaged file cannot hold more than a few MiB.
 #include <sqlite3.h>
 
@@ -50,11 +51,15 @@ void CheckRefusal(const Error& error, const std::string& file) {
     Check(nametables::fuzz::OneLine(error.what()), Target, "a refusal of more than one line");
 }
 
-void CheckLeftAlone(const std::string& file, const std::string& bytes, const char* what) {
-    Check(nametables::testing::ReadFileBytes(file) == bytes, Target, what);
+void CheckNothingBeside() {
     const std::vector<std::string> entries = Entries();
     Check(entries.size() == 1 && entries.front() == "catalogue.sqlite", Target,
           "a file left beside the catalogue");
+}
+
+void CheckLeftAlone(const std::string& file, const std::string& bytes, const char* what) {
+    Check(nametables::testing::ReadFileBytes(file) == bytes, Target, what);
+    CheckNothingBeside();
 }
 
 // What the reading commands do once the catalogue is open.
@@ -111,14 +116,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckLeftAlone(file, bytes, "a catalogue refused for reading was changed");
     }
 
+    bool opened = false;
     try {
-        std::unique_ptr<Database> db = nametables::OpenCatalogueForWriting(file);
-        db.reset();
-        // Opened and closed with nothing written, it is as it was.
-        CheckLeftAlone(file, bytes, "a catalogue opened for writing was changed");
+        nametables::OpenCatalogueForWriting(file);
+        opened = true;
     } catch (const Error& error) {
         CheckRefusal(error, file);
         CheckLeftAlone(file, bytes, "a catalogue refused for writing was changed");
+    }
+    if (opened) {
+        // Taken for writing, it may be brought up to this version's schema: it is still a
+        // catalogue, and one file.
+        CheckNothingBeside();
+        try {
+            Check(nametables::OpenCatalogueForReading(file) != nullptr, Target,
+                  "a catalogue opened for writing is gone");
+        } catch (const Error&) {
+            Check(false, Target, "a catalogue opened for writing no longer opens");
+        }
+        CheckNothingBeside();
     }
     return 0;
 }
