@@ -110,6 +110,39 @@ TEST(ReadAhead, SlowReadsAskForTheFilesAheadOfTheWalkOnly) {
     EXPECT_TRUE(recorder->WaitForFile(files - 1));
 }
 
+// Threads that asked for every file they may sleep until the walk has moved a batch of
+// files on, instead of waking for every file it reads; the last files of the list are asked
+// for however few remain.
+TEST(ReadAhead, ThreadsHeldAheadOfTheWalkMoveOnInBatches) {
+    auto recorder = std::make_shared<Recorder>();
+    // Ten files past the first batch after the start.
+    const std::size_t files =
+        ReadAhead::Ahead + ReadAhead::WakeBatch + ReadAhead::SlowReadsToStart + 10;
+    ReadAhead readAhead(Names(files), 20003, recorder->Touch());
+    for (int i = 0; i < ReadAhead::SlowReadsToStart; ++i) {
+        readAhead.Reached(static_cast<std::size_t>(i), ReadAhead::SlowRead);
+    }
+    const std::size_t walk = ReadAhead::SlowReadsToStart - 1;
+    ASSERT_TRUE(recorder->WaitFor(ReadAhead::Ahead));
+
+    // One file short of a batch: nothing more is asked for.
+    std::size_t place = walk;
+    while (place < walk + ReadAhead::WakeBatch - 1) readAhead.Reached(++place, 10us);
+    std::this_thread::sleep_for(50ms);  // room for a wrong early request to show
+    {
+        std::lock_guard lock(recorder->mutex);
+        EXPECT_EQ(*recorder->asked.rbegin(), walk + ReadAhead::Ahead);
+    }
+    // The batch's last file: the whole batch is asked for.
+    readAhead.Reached(++place, 10us);
+    EXPECT_TRUE(recorder->WaitForFile(place + ReadAhead::Ahead));
+
+    // Fewer than a batch left at the end of the list: asked for as soon as they are in reach.
+    place = files - ReadAhead::Ahead - 1;
+    readAhead.Reached(place, 10us);
+    EXPECT_TRUE(recorder->WaitForFile(files - 1));
+}
+
 TEST(ReadAhead, EndingTheWalkDoesNotWaitForAStuckRequest) {
     auto recorder = std::make_shared<Recorder>();
     recorder->held = true;  // every request blocks, as in a mount that does not answer
