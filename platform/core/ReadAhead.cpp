@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -25,7 +25,10 @@ struct ReadAhead::Shared {
     const Touch touch;
 
     std::mutex mutex;
-    std::condition_variable moved;  // the walk moved on, added files, or ended
+    // Counts the wake-ups, changed under the lock; sleeping threads wait for it to change.
+    // Waking through it never blocks the walk, as a condition variable's broadcast may
+    // while threads woken before have not run yet (on a loaded machine, for milliseconds).
+    std::atomic<int> wakes{0};
     std::deque<std::string> paths;  // the files added and not taken by the walk yet
     std::size_t first = 0;          // the index of paths.front()
     std::size_t next = 0;           // the next file to ask for
@@ -51,10 +54,11 @@ struct ReadAhead::Shared {
     }
 
     // Wakes the sleeping threads once they are worth waking; called under the lock, and
-    // true when the caller must notify them after releasing it.
+    // true when the caller must notify them (wakes.notify_all) after releasing it.
     bool Wake() {
         if (sleeping == 0 || woken || !WorthWaking()) return false;
         woken = true;
+        wakes.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
 
@@ -66,7 +70,12 @@ struct ReadAhead::Shared {
         if (!ended && Open() == 0) {
             ++sleeping;
             woken = false;
-            moved.wait(lock, [&] { return ended || (woken && Open() > 0); });
+            while (!ended && !(woken && Open() > 0)) {
+                const int seen = wakes.load(std::memory_order_relaxed);
+                lock.unlock();
+                wakes.wait(seen);  // until a wake-up counted after `seen`
+                lock.lock();
+            }
             --sleeping;
         }
         if (ended) return false;
@@ -100,8 +109,9 @@ ReadAhead::~ReadAhead() {
     {
         const std::lock_guard lock(shared_->mutex);
         shared_->ended = true;
+        shared_->wakes.fetch_add(1, std::memory_order_relaxed);
     }
-    shared_->moved.notify_all();
+    shared_->wakes.notify_all();
 }
 
 void ReadAhead::Add(std::string path) {
@@ -111,7 +121,7 @@ void ReadAhead::Add(std::string path) {
         shared_->paths.push_back(std::move(path));
         wake = started_ && shared_->Wake();
     }
-    if (wake) shared_->moved.notify_all();
+    if (wake) shared_->wakes.notify_all();
 }
 
 std::string ReadAhead::TakePath() {
@@ -136,7 +146,7 @@ void ReadAhead::Reached(std::size_t index, std::chrono::steady_clock::duration t
         shared_->reached = index;
         wake = shared_->Wake();
     }
-    if (wake) shared_->moved.notify_all();
+    if (wake) shared_->wakes.notify_all();
 }
 
 void ReadAhead::Start(std::size_t from) {
