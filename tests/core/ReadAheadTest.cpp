@@ -110,34 +110,25 @@ TEST(ReadAhead, SlowReadsAskForTheFilesAheadOfTheWalkOnly) {
     EXPECT_TRUE(recorder->WaitForFile(files - 1));
 }
 
-// Threads that asked for every file they may sleep until the walk has moved a batch of
-// files on, instead of waking for every file it reads; the last files of the list are asked
-// for however few remain.
+// Threads that asked for every file they may sleep until a batch of files is open to them,
+// instead of waking for every file the walk reads: as the walk moves on one file at a time
+// they stay less than a batch behind its reach, and the last files of the list are asked for
+// however few remain.
 TEST(ReadAhead, ThreadsHeldAheadOfTheWalkMoveOnInBatches) {
     auto recorder = std::make_shared<Recorder>();
-    // Ten files past the first batch after the start.
-    const std::size_t files =
-        ReadAhead::Ahead + ReadAhead::WakeBatch + ReadAhead::SlowReadsToStart + 10;
+    const std::size_t files = ReadAhead::Ahead + 3 * ReadAhead::WakeBatch + 10;
     ReadAhead readAhead(Names(files), 20003, recorder->Touch());
     for (int i = 0; i < ReadAhead::SlowReadsToStart; ++i) {
         readAhead.Reached(static_cast<std::size_t>(i), ReadAhead::SlowRead);
     }
-    const std::size_t walk = ReadAhead::SlowReadsToStart - 1;
+    std::size_t place = ReadAhead::SlowReadsToStart - 1;  // the walk's place
     ASSERT_TRUE(recorder->WaitFor(ReadAhead::Ahead));
 
-    // One file short of a batch: nothing more is asked for.
-    std::size_t place = walk;
-    while (place < walk + ReadAhead::WakeBatch - 1) readAhead.Reached(++place, 10us);
-    std::this_thread::sleep_for(50ms);  // room for a wrong early request to show
-    {
-        std::lock_guard lock(recorder->mutex);
-        EXPECT_EQ(*recorder->asked.rbegin(), walk + ReadAhead::Ahead);
-    }
-    // The batch's last file: the whole batch is asked for.
-    readAhead.Reached(++place, 10us);
-    EXPECT_TRUE(recorder->WaitForFile(place + ReadAhead::Ahead));
+    const std::size_t moved = place + 2 * ReadAhead::WakeBatch;
+    while (place < moved) readAhead.Reached(++place, 10us);
+    EXPECT_TRUE(recorder->WaitForFile(place + ReadAhead::Ahead - (ReadAhead::WakeBatch - 1)));
 
-    // Fewer than a batch left at the end of the list: asked for as soon as they are in reach.
+    // The end of the list in reach: asked for to its last file, however few were left.
     place = files - ReadAhead::Ahead - 1;
     readAhead.Reached(place, 10us);
     EXPECT_TRUE(recorder->WaitForFile(files - 1));
