@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -127,9 +128,18 @@ int Run() {
     const double c = Median(floorTimes);
     std::printf("bench_cold: %zu files of %zu bytes, %zu tables, cold; medians of %d runs\n",
                 corpus.paths.size(), CorpusFileSize, corpus.tables, Rounds);
-    std::printf("bench_cold: (a) nametables-list -o FILE DIR   %8.2f ms\n", a * 1e3);
-    std::printf("bench_cold: (b) export through the window     %8.2f ms\n", b * 1e3);
-    std::printf("bench_cold: (c) floor, 16 threads             %8.2f ms\n", c * 1e3);
+    // The spread of each (its slowest run over its fastest): a floor that spreads widely
+    // says the storage itself was unsteady in those minutes.
+    const auto spread = [](const std::vector<double>& times) {
+        return *std::max_element(times.begin(), times.end()) /
+               *std::min_element(times.begin(), times.end());
+    };
+    std::printf("bench_cold: (a) nametables-list -o FILE DIR   %8.2f ms (spread %.2f)\n", a * 1e3,
+                spread(listerTimes));
+    std::printf("bench_cold: (b) export through the window     %8.2f ms (spread %.2f)\n", b * 1e3,
+                spread(exportTimes));
+    std::printf("bench_cold: (c) floor, 16 threads             %8.2f ms (spread %.2f)\n", c * 1e3,
+                spread(floorTimes));
     PrintRatio(b / c, 1.5, "export ratio");
     PrintRatio(a / c, 1.5);
 

@@ -57,15 +57,18 @@ Floor TimeFloor(const std::vector<std::string>& paths, const std::string& listin
 }
 
 // The export as a click runs it; checks that it walked the whole list.
-// The time spent letting events through (painting, mostly) goes to `yields`.
+// The time spent letting events through (painting, mostly) goes to `yields`, how many
+// times it let them through to `frames`.
 double TimeExport(TForm1& form, const std::string& listPath, std::size_t expectedSize,
-                  std::vector<double>* yields = nullptr) {
+                  std::vector<double>* yields = nullptr, std::vector<double>* frames = nullptr) {
     const auto yieldsBefore = Application().Yields();
     const Clock::time_point start = Clock::now();
     Application().Dispatch([&form] { form.Button2Click(); });
     const Clock::time_point end = Clock::now();
     const auto yieldsAfter = Application().Yields();
     if (yields != nullptr) yields->push_back(Seconds(yieldsAfter.time - yieldsBefore.time));
+    if (frames != nullptr)
+        frames->push_back(static_cast<double>(yieldsAfter.calls - yieldsBefore.calls));
     if (form.flb.Items().Count() != static_cast<int>(CorpusFiles))
         Fail("the file list does not hold the corpus alone");
     if (form.flb.ItemIndex() != static_cast<int>(CorpusFiles) - 1)
@@ -101,7 +104,7 @@ int Run() {
     const std::string listing = testing::ReadFileBytes(listPath);
     TimeFloor(corpus.paths, floorListPath, listing);
 
-    std::vector<double> exports, yields, floors, floorWrites, trailing;
+    std::vector<double> exports, yields, frames, floors, floorWrites, trailing;
     const auto timeFloor = [&] {
         const Floor floor = TimeFloor(corpus.paths, floorListPath, listing);
         floors.push_back(floor.seconds);
@@ -109,7 +112,7 @@ int Run() {
     };
     for (int round = 0; round < Rounds; ++round) {
         if (round % 2 == 1) timeFloor();
-        exports.push_back(TimeExport(form, listPath, listing.size(), &yields));
+        exports.push_back(TimeExport(form, listPath, listing.size(), &yields, &frames));
         const Clock::time_point start = Clock::now();
         Settle();
         trailing.push_back(Seconds(Clock::now() - start));
@@ -124,8 +127,9 @@ int Run() {
         CorpusFiles, CorpusFileSize, corpus.withTables, listing.size(), Rounds);
     std::printf(
         "bench_export: (a) export through the window %8.2f ms (%6.2f us per file; "
-        "events let through %.2f ms of it, left after it %.2f ms)\n",
-        a * 1e3, a / CorpusFiles * 1e6, Median(yields) * 1e3, Median(trailing) * 1e3);
+        "events let through %.2f ms of it, %.0f times; left after it %.2f ms)\n",
+        a * 1e3, a / CorpusFiles * 1e6, Median(yields) * 1e3, Median(frames),
+        Median(trailing) * 1e3);
     std::printf(
         "bench_export: (b) floor                     %8.2f ms (%6.2f us per file; "
         "the listing's write %.2f ms of it)\n",

@@ -40,23 +40,29 @@ int OpenFoundFile(const FoundFile& file, struct stat& info) {
     }
 }
 
-std::chrono::steady_clock::duration ScanReader::Read(const FoundFile& file, WalkSteps& steps) {
-    const auto start = std::chrono::steady_clock::now();
+std::optional<FileContents> ScanFoundFile(const FoundFile& file, FileStatus& status) {
     struct stat info {};
     const int fd = OpenFoundFile(file, info);
-    if (fd < 0) return std::chrono::steady_clock::now() - start;
+    if (fd < 0) return std::nullopt;
     // Aligned for the marker search, whose blocks then start on cache lines.
     alignas(64) std::uint8_t buffer[ScanWindow];
     std::size_t got = 0;
     const int failure = ReadAt(fd, buffer, sizeof buffer, 0, got);
     ::close(fd);
     if (failure != 0) {
-        if (GoneFromItsDirectory(file)) return std::chrono::steady_clock::now() - start;
+        if (GoneFromItsDirectory(file)) return std::nullopt;
         throw Error(file.path, failure);
     }
-    const FileContents contents = ScanBytes(std::span<const std::uint8_t>(buffer, got));
+    status = StatusOf(info);
+    return ScanBytes(std::span<const std::uint8_t>(buffer, got));
+}
+
+std::chrono::steady_clock::duration ScanReader::Read(const FoundFile& file, WalkSteps& steps) {
+    const auto start = std::chrono::steady_clock::now();
+    FileStatus status;
+    const std::optional<FileContents> contents = ScanFoundFile(file, status);
     const auto took = std::chrono::steady_clock::now() - start;
-    steps.Record(WalkRecord{file.path, {}, StatusOf(info), contents});
+    if (contents) steps.Record(WalkRecord{file.path, {}, status, *contents});
     return took;
 }
 

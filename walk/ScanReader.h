@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 #include "walk/Walk.h"
 
 namespace nametables {
@@ -13,6 +15,11 @@ class ScanReader : public FileReader {
 public:
     std::chrono::steady_clock::duration Read(const FoundFile& file, WalkSteps& steps) override;
 };
+
+// Reads the tables in the first ScanWindow bytes of `file`, opened as OpenFoundFile opens it;
+// `status` receives its fstat. Nothing for a file of a directory's list that has gone since
+// the list was read; raises Error naming the file for any other failure.
+std::optional<FileContents> ScanFoundFile(const FoundFile& file, FileStatus& status);
 
 // Opens `file` as the readers do: relative to its directory, checked to be the regular file
 // its stat found; `info` receives its fstat. Returns -1, without a word, for a file of a

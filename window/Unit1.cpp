@@ -13,6 +13,7 @@
 #include "platform/qt/Application.h"
 #include "settings/SettingsFile.h"
 #include "walk/ListingSinks.h"
+#include "walk/ScanReader.h"
 #include "walk/Walk.h"
 #include "window/FindWindow.h"
 
@@ -36,6 +37,11 @@ public:
 private:
     std::vector<TControl*> controls_;
 };
+
+// Reads a file of the file list by its path, as a click shows it.
+TForm1::ScanFile ScanByPath(const std::string& path) {
+    return [&path] { return ScanListedFile(path); };
+}
 
 }  // namespace
 
@@ -162,13 +168,16 @@ void TForm1::FormClose() {
         {{"Drive", dcb.Drive()}, {"Directory", dlb.Directory()}, {"FileName", flb.FileName()}});
 }
 
-void TForm1::flbChange() { ShowFile(flb.FileName()); }
+void TForm1::flbChange() {
+    const std::string path = flb.FileName();
+    ShowFile(path, ScanByPath(path));
+}
 
-std::shared_ptr<const ShownTables> TForm1::ShowFile(const std::string& path) {
+std::shared_ptr<const ShownTables> TForm1::ShowFile(const std::string& path, const ScanFile& scan) {
     SetCaption(BaseCaption + " " + FileNamePart(path));
     std::shared_ptr<const ShownTables> contents;
     try {
-        contents = LoadContents(path);
+        contents = LoadContents(scan);
     } catch (...) {
         shownPath_ = path;  // its columns are emptied
         shown_.reset();
@@ -186,6 +195,10 @@ void TForm1::dlbChange() { flb.SetDirectory(dlb.Directory()); }
 void TForm1::dcbChange() { dlb.SetDrive(dcb.Drive()); }
 
 std::shared_ptr<const ShownTables> TForm1::LoadContents(const std::string& path) {
+    return LoadContents(ScanByPath(path));
+}
+
+std::shared_ptr<const ShownTables> TForm1::LoadContents(const ScanFile& scan) {
     const std::array<TListBox*, TablesPerFile> columns{&lb1, &lb2, &lb3, &lb4};
     lbl.SetCaption("Busy");
     std::shared_ptr<const ShownTables> contents;
@@ -198,7 +211,7 @@ std::shared_ptr<const ShownTables> TForm1::LoadContents(const std::string& path)
             Application().ProcessMessages();
             exportPacer_.FrameTook(Application().Yields().time - before);
         }
-        if (const std::optional<FileContents> scanned = ScanListedFile(path)) {
+        if (const std::optional<FileContents> scanned = scan()) {
             contents = ShownTablesOf(*scanned);
         }
     } catch (...) {
@@ -314,17 +327,18 @@ TForm1::ExportEnd TForm1::ExportListing(ListingFile& listing) {
 
         std::chrono::steady_clock::duration Read(const FoundFile& file, WalkSteps&) override {
             form_.flb.SetItemIndex(index_++);
-            // How long the file took to read: the time spent letting events through is not
-            // the disk's.
-            const auto start = std::chrono::steady_clock::now();
-            const auto yieldedBefore = Application().Yields().time;
-            const std::shared_ptr<const ShownTables> shown = form_.ShowFile(file.path);
-            const auto yielded = Application().Yields().time - yieldedBefore;
-            const auto took = std::chrono::steady_clock::now() - start - yielded;
-            if (shown) {
-                const FileStatus status = file.status.value_or(FileStatus{});
-                Record(WalkRecord{file.path, {}, status, shown->contents});
-            }
+            // The file is read through the directory the walk holds, where its stat was
+            // made. Read-ahead is told how long the storage took: the time the window
+            // spends showing the file, or letting events through, is not the disk's.
+            std::chrono::steady_clock::duration took{};
+            FileStatus status;
+            const std::shared_ptr<const ShownTables> shown = form_.ShowFile(file.path, [&] {
+                const auto start = std::chrono::steady_clock::now();
+                std::optional<FileContents> scanned = ScanFoundFile(file, status);
+                took = std::chrono::steady_clock::now() - start;
+                return scanned;
+            });
+            if (shown) Record(WalkRecord{file.path, {}, status, shown->contents});
             return took;
         }
 

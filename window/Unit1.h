@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,13 +90,17 @@ public:
     // share them). A file gone since the list was read leaves the columns as they are and
     // gives nothing; a file that cannot be scanned empties them and raises Error.
     std::shared_ptr<const ShownTables> LoadContents(const std::string& path);
+    // The same with the tables read by `scan` (nothing: the file has gone), which an export
+    // reads through the walk that found the file.
+    using ScanFile = std::function<std::optional<FileContents>()>;
+    std::shared_ptr<const ShownTables> LoadContents(const ScanFile& scan);
 
     // The clock that paces an export's yields; tests replace it.
     void SetExportClock(YieldPacer::Clock clock) { exportPacer_.SetClock(std::move(clock)); }
 
 private:
     // Names the file at `path` in the caption and shows its tables (LoadContents).
-    std::shared_ptr<const ShownTables> ShowFile(const std::string& path);
+    std::shared_ptr<const ShownTables> ShowFile(const std::string& path, const ScanFile& scan);
     // The tables `scanned` as the columns share them.
     std::shared_ptr<const ShownTables> ShownTablesOf(const FileContents& scanned);
     void ApplySettings();

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -25,22 +25,59 @@ struct ReadAhead::Shared {
     const Touch touch;
 
     std::mutex mutex;
-    std::condition_variable moved;  // the walk moved on, added a file, or ended
+    // Counts the wake-ups, changed under the lock; sleeping threads wait for it to change.
+    // Waking through it never blocks the walk, as a condition variable's broadcast may
+    // while threads woken before have not run yet (on a loaded machine, for milliseconds).
+    std::atomic<int> wakes{0};
     std::deque<std::string> paths;  // the files added and not taken by the walk yet
     std::size_t first = 0;          // the index of paths.front()
     std::size_t next = 0;           // the next file to ask for
     std::size_t reached = 0;        // the walk's place
+    std::size_t sleeping = 0;       // threads waiting for files to ask for
+    bool woken = false;             // the sleeping threads were told to look again
     bool ended = false;
 
-    // The next file to ask for, once it was added and is no more than Ahead past the walk;
-    // false when the walk ended. The path is copied: the walk may take it meanwhile.
+    // The files the threads may ask for now: added, past the walk, at most Ahead past it.
+    std::size_t Open() {
+        next = std::max({next, reached + 1, first});  // the walk read those already
+        const std::size_t end = std::min(first + paths.size(), reached + Ahead + 1);
+        return end > next ? end - next : 0;
+    }
+
+    // Whether sleeping threads are worth waking: once a batch of files can be asked for;
+    // sooner when the walk is about to reach the files not asked for, or when every file
+    // added is in reach (the end of a list).
+    bool WorthWaking() {
+        const std::size_t open = Open();
+        return open >= WakeBatch ||
+               (open > 0 && (next <= reached + WakeBatch || first + paths.size() <= next + open));
+    }
+
+    // Wakes the sleeping threads once they are worth waking; called under the lock, and
+    // true when the caller must notify them (wakes.notify_all) after releasing it.
+    bool Wake() {
+        if (sleeping == 0 || woken || !WorthWaking()) return false;
+        woken = true;
+        wakes.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+
+    // The next file to ask for; false when the walk ended. A thread that finds nothing to
+    // ask for sleeps until a batch is worth asking for. The path is copied: the walk may
+    // take it meanwhile.
     bool Take(std::string& path) {
         std::unique_lock lock(mutex);
-        moved.wait(lock, [&] {
-            // The walk read those already.
-            next = std::max({next, reached + 1, first});
-            return ended || (next < first + paths.size() && next <= reached + Ahead);
-        });
+        if (!ended && Open() == 0) {
+            ++sleeping;
+            woken = false;
+            while (!ended && !(woken && Open() > 0)) {
+                const int seen = wakes.load(std::memory_order_relaxed);
+                lock.unlock();
+                wakes.wait(seen);  // until a wake-up counted after `seen`
+                lock.lock();
+            }
+            --sleeping;
+        }
         if (ended) return false;
         path = paths[next - first];
         ++next;
@@ -72,19 +109,19 @@ ReadAhead::~ReadAhead() {
     {
         const std::lock_guard lock(shared_->mutex);
         shared_->ended = true;
+        shared_->wakes.fetch_add(1, std::memory_order_relaxed);
     }
-    shared_->moved.notify_all();
+    shared_->wakes.notify_all();
 }
 
 void ReadAhead::Add(std::string path) {
-    bool starved = false;  // the threads asked for every file added so far
+    bool wake = false;
     {
         const std::lock_guard lock(shared_->mutex);
-        starved = shared_->next >= shared_->first + shared_->paths.size();
         shared_->paths.push_back(std::move(path));
+        wake = started_ && shared_->Wake();
     }
-    // One more file is work for one thread; the others sleep on.
-    if (started_ && starved) shared_->moved.notify_one();
+    if (wake) shared_->wakes.notify_all();
 }
 
 std::string ReadAhead::TakePath() {
@@ -102,14 +139,14 @@ void ReadAhead::Reached(std::size_t index, std::chrono::steady_clock::duration t
         if (std::popcount(recentSlow_) >= SlowReadsToStart) Start(index + 1);
         return;
     }
+    bool wake = false;
     {
         const std::lock_guard lock(shared_->mutex);
         if (index <= shared_->reached) return;
-        const bool wasHeld = shared_->next > shared_->reached + Ahead;
         shared_->reached = index;
-        if (!wasHeld) return;
+        wake = shared_->Wake();
     }
-    shared_->moved.notify_all();
+    if (wake) shared_->wakes.notify_all();
 }
 
 void ReadAhead::Start(std::size_t from) {

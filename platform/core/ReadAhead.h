@@ -19,7 +19,9 @@ namespace nametables {
 // that the walk waits on the storage (a cached walk pays only the timing); then a few threads
 // touch the next files exactly as the scanner opens them (stat first, regular files only,
 // O_NONBLOCK, fstat) and ask for `window` bytes from the start with
-// posix_fadvise(POSIX_FADV_WILLNEED), never more than `Ahead` files past the walk.
+// posix_fadvise(POSIX_FADV_WILLNEED), never more than `Ahead` files past the walk. Threads
+// that have asked for every file they may are woken again in batches (WakeBatch), not for
+// each file the walk reads or adds, so that a walk does not pay a wake-up per file.
 //
 // The threads block every signal and hold no lock while they touch a file. Destroying the
 // object never waits for them: a thread stuck in a mount that does not answer is left to
@@ -32,6 +34,9 @@ public:
     // How many threads touch files: the requests they make do not wait for the data, so a
     // few keep the queue full without taking the processor from the walk.
     static constexpr std::size_t Threads = 4;
+    // How many files the threads, once they have asked for every file they may, wait for
+    // before they are woken to ask again, unless the walk nears them or the list ends.
+    static constexpr std::size_t WakeBatch = 64;
     // A read that takes this long came from the storage, not from the page cache. A file's
     // calls take 5 to 10 us from the cache, and a cold read from a fast virtual disk 100 to
     // 150 us: a bound above those would leave such a walk reading one file at a time.

@@ -110,6 +110,30 @@ TEST(ReadAhead, SlowReadsAskForTheFilesAheadOfTheWalkOnly) {
     EXPECT_TRUE(recorder->WaitForFile(files - 1));
 }
 
+// Threads that asked for every file they may sleep until a batch of files is open to them,
+// instead of waking for every file the walk reads: as the walk moves on one file at a time
+// they stay less than a batch behind its reach, and the last files of the list are asked for
+// however few remain.
+TEST(ReadAhead, ThreadsHeldAheadOfTheWalkMoveOnInBatches) {
+    auto recorder = std::make_shared<Recorder>();
+    const std::size_t files = ReadAhead::Ahead + 3 * ReadAhead::WakeBatch + 10;
+    ReadAhead readAhead(Names(files), 20003, recorder->Touch());
+    for (int i = 0; i < ReadAhead::SlowReadsToStart; ++i) {
+        readAhead.Reached(static_cast<std::size_t>(i), ReadAhead::SlowRead);
+    }
+    std::size_t place = ReadAhead::SlowReadsToStart - 1;  // the walk's place
+    ASSERT_TRUE(recorder->WaitFor(ReadAhead::Ahead));
+
+    const std::size_t moved = place + 2 * ReadAhead::WakeBatch;
+    while (place < moved) readAhead.Reached(++place, 10us);
+    EXPECT_TRUE(recorder->WaitForFile(place + ReadAhead::Ahead - (ReadAhead::WakeBatch - 1)));
+
+    // The end of the list in reach: asked for to its last file, however few were left.
+    place = files - ReadAhead::Ahead - 1;
+    readAhead.Reached(place, 10us);
+    EXPECT_TRUE(recorder->WaitForFile(files - 1));
+}
+
 TEST(ReadAhead, EndingTheWalkDoesNotWaitForAStuckRequest) {
     auto recorder = std::make_shared<Recorder>();
     recorder->held = true;  // every request blocks, as in a mount that does not answer
