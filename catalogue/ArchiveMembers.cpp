@@ -9,7 +9,8 @@ void DropMembers(Database& db, std::int64_t file, ChunkRemovals& removals) {
     Statement members(db, "SELECT id, chunk FROM members WHERE file = ?");
     members.Bind(1, file);
     while (members.Step()) {
-        if (!members.IsNull(1)) removals[members.Integer(1)].insert(MemberEntry(members.Integer(0)));
+        if (!members.IsNull(1))
+            removals[members.Integer(1)].insert(MemberEntry(members.Integer(0)));
     }
     Statement drop(db, "DELETE FROM members WHERE file = ?");
     drop.Bind(1, file).Run();
@@ -31,9 +32,11 @@ EntryPlace EntryPlaces::Of(std::int64_t entry) {
     std::int64_t file = entry;
     if (entry < 0) {
         if (!member_)
-            member_ = std::make_unique<Statement>(db_, "SELECT file, name FROM members WHERE id = ?");
+            member_ =
+                std::make_unique<Statement>(db_, "SELECT file, name FROM members WHERE id = ?");
         member_->Bind(1, -entry);
-        if (!member_->Step()) throw Error(db_.File(), "damaged: names of a member it does not hold");
+        if (!member_->Step())
+            throw Error(db_.File(), "damaged: names of a member it does not hold");
         file = member_->Integer(0);
         place.member = member_->Bytes(1);
         member_->Reset();

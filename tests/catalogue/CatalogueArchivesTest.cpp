@@ -1,6 +1,7 @@
 // add --archives through real processes: the members of archives recorded under their
 // archive, found and grouped as the lister names them, kept while the archive is unchanged
 // and replaced or dropped with it; a catalogue of the first version read and upgraded.
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "ArchiveBytes.h"
 #include "CatalogueFixture.h"
@@ -62,8 +61,9 @@ std::vector<Named> ParseFound(const std::string& format, const std::string& out)
         }
     } else if (format == "csv") {
         const auto records = ParseCsv(out);
-        if (records.empty() || records[0] != std::vector<std::string>{"path", "member", "system", "slot",
-                                                                      "name", "volume", "mounted"})
+        if (records.empty() ||
+            records[0] != std::vector<std::string>{"path", "member", "system", "slot", "name",
+                                                   "volume", "mounted"})
             throw std::runtime_error("csv: not the header with a member column");
         for (std::size_t i = 1; i < records.size(); ++i) {
             const auto& r = records[i];
@@ -72,8 +72,9 @@ std::vector<Named> ParseFound(const std::string& format, const std::string& out)
     } else {
         for (const std::string& line : SplitLines(out)) {
             const JsonValue object = JsonReader::Parse(line);
-            rows.push_back(Named{JsonPath(object), JsonMember(object), object.Find("system")->string,
-                                 std::stoi(object.Find("slot")->string), object.Find("name")->string});
+            rows.push_back(
+                Named{JsonPath(object), JsonMember(object), object.Find("system")->string,
+                      std::stoi(object.Find("slot")->string), object.Find("name")->string});
         }
     }
     return rows;
@@ -92,7 +93,8 @@ std::vector<Named> ListerNames(const std::string& root) {
         rows.push_back(Named{r.at(0), r.at(1), r.at(2), std::stoi(r.at(3)), r.at(4)});
     }
     std::sort(rows.begin(), rows.end(), [](const Named& a, const Named& b) {
-        return std::tie(a.path, a.member, a.system, a.slot) < std::tie(b.path, b.member, b.system, b.slot);
+        return std::tie(a.path, a.member, a.system, a.slot) <
+               std::tie(b.path, b.member, b.system, b.slot);
     });
     return rows;
 }
@@ -100,7 +102,8 @@ std::vector<Named> ListerNames(const std::string& root) {
 // The groups duplicates must give over the names the lister gives.
 std::vector<std::vector<Place>> ExpectedGroups(const std::vector<Named>& names) {
     std::map<Place, std::vector<std::tuple<std::string, int, std::string>>> tables;
-    for (const Named& row : names) tables[{row.path, row.member}].emplace_back(row.system, row.slot, row.name);
+    for (const Named& row : names)
+        tables[{row.path, row.member}].emplace_back(row.system, row.slot, row.name);
     std::map<std::vector<std::tuple<std::string, int, std::string>>, std::vector<Place>> byTables;
     for (const auto& [place, rows] : tables) byTables[rows].push_back(place);
     std::vector<std::vector<Place>> groups;
@@ -122,7 +125,8 @@ std::vector<std::vector<Place>> ParseGroups(const std::string& format, const std
         }
     } else if (format == "csv") {
         const auto records = ParseCsv(out);
-        if (records.at(0) != std::vector<std::string>{"group", "path", "member", "volume", "mounted"})
+        if (records.at(0) !=
+            std::vector<std::string>{"group", "path", "member", "volume", "mounted"})
             throw std::runtime_error("csv: not the header with a member column");
         for (std::size_t i = 1; i < records.size(); ++i) {
             const std::size_t group = std::stoul(records[i].at(0));
@@ -154,13 +158,17 @@ void ReplaceFile(const std::string& path, const std::string& bytes) {
     ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
 }
 
-std::string Zip(const std::vector<ArchivedFile>& members) { return WriteArchive({"zip", "", "", ""}, members); }
+std::string Zip(const std::vector<ArchivedFile>& members) {
+    return WriteArchive({"zip", "", "", ""}, members);
+}
 
 // What find answers for `pattern` as (path, member) pairs, one per name.
 std::vector<Place> FoundPlaces(const std::string& catalogue, const std::string& pattern) {
-    const ProcessResult found = RunCatalogue({"--catalogue=" + catalogue, "--format=jsonl", "find", pattern});
+    const ProcessResult found =
+        RunCatalogue({"--catalogue=" + catalogue, "--format=jsonl", "find", pattern});
     std::vector<Place> places;
-    for (const Named& row : ParseFound("jsonl", found.out)) places.emplace_back(row.path, row.member);
+    for (const Named& row : ParseFound("jsonl", found.out))
+        places.emplace_back(row.path, row.member);
     return places;
 }
 
@@ -173,16 +181,18 @@ TEST(CatalogueArchives, MembersAreFoundAndGroupedAsTheListerNamesThem) {
     const std::string drums = BankBytes({{"drums"}});
     PutFile(root + "/plain.img", plain);
     PutFile(root + "/backup.zip", Zip({{"disks/", "", true},
-                                         {"disks/DISK7.IMG", disk},
-                                         {"copy.img", plain},
-                                         {"readme.txt", plain},  // the mask leaves it out
-                                         {"lat\xE9.img", BankBytes({{"brass"}})},
-                                         {"empty.img", NoTables()}}));
+                                       {"disks/DISK7.IMG", disk},
+                                       {"copy.img", plain},
+                                       {"readme.txt", plain},  // the mask leaves it out
+                                       {"lat\xE9.img", BankBytes({{"brass"}})},
+                                       {"empty.img", NoTables()}}));
     std::filesystem::create_directories(root + "/sub");
-    PutFile(root + "/sub/old.tar.gz", WriteArchive({"pax", "gzip", "", ""}, {{"a.img", disk}, {"b.img", drums}}));
+    PutFile(root + "/sub/old.tar.gz",
+            WriteArchive({"pax", "gzip", "", ""}, {{"a.img", disk}, {"b.img", drums}}));
     PutFile(root + "/sub/data.img", drums);
 
-    const ProcessResult add = RunCatalogue({"--catalogue=" + catalogue, "add", "-r", "--archives", Mask, root});
+    const ProcessResult add =
+        RunCatalogue({"--catalogue=" + catalogue, "add", "-r", "--archives", Mask, root});
     ASSERT_TRUE(add.ExitedWith(0)) << add.err;
     EXPECT_EQ(add.err, "");
 
@@ -190,22 +200,24 @@ TEST(CatalogueArchives, MembersAreFoundAndGroupedAsTheListerNamesThem) {
     ASSERT_GT(expected.size(), 200u);
     for (const char* format : {"text", "csv", "jsonl"}) {
         SCOPED_TRACE(format);
-        const ProcessResult found =
-            RunCatalogue({"--catalogue=" + catalogue, std::string("--format=") + format, "find", "*"});
+        const ProcessResult found = RunCatalogue(
+            {"--catalogue=" + catalogue, std::string("--format=") + format, "find", "*"});
         ASSERT_TRUE(found.ExitedWith(0)) << found.err;
         EXPECT_EQ(ParseFound(format, found.out), expected);
 
         const std::vector<std::vector<Place>> groups = ExpectedGroups(expected);
         ASSERT_EQ(groups.size(), 3u);  // plain.img and copy.img, DISK7.IMG and a.img, drums
-        const ProcessResult duplicates =
-            RunCatalogue({"--catalogue=" + catalogue, "duplicates", std::string("--format=") + format});
+        const ProcessResult duplicates = RunCatalogue(
+            {"--catalogue=" + catalogue, "duplicates", std::string("--format=") + format});
         ASSERT_TRUE(duplicates.ExitedWith(0)) << duplicates.err;
         EXPECT_EQ(ParseGroups(format, duplicates.out), groups);
     }
     // A member whose name is not UTF-8 keeps its bytes beside the replaced ones.
-    const ProcessResult brass = RunCatalogue({"--catalogue=" + catalogue, "--format=jsonl", "find", "brass"});
-    EXPECT_NE(brass.out.find("\"member\": \"lat\xEF\xBF\xBD.img\", \"member_base64\": \"bGF06S5pbWc=\""),
-              std::string::npos)
+    const ProcessResult brass =
+        RunCatalogue({"--catalogue=" + catalogue, "--format=jsonl", "find", "brass"});
+    EXPECT_NE(
+        brass.out.find("\"member\": \"lat\xEF\xBF\xBD.img\", \"member_base64\": \"bGF06S5pbWc=\""),
+        std::string::npos)
         << brass.out;
 
     // list counts records as the lister makes them: data files, and members in place of
@@ -244,7 +256,8 @@ TEST(CatalogueArchives, MembersAreReplacedWithTheirArchive) {
     EXPECT_EQ(found("alpha"), (Places{{zip, "one.img"}}));
     EXPECT_EQ(found("plain"), (Places{{root + "/p.img", ""}}));
 
-    ReplaceFile(zip, Zip({{"two.img", BankBytes({{"BRAVO"}})}, {"three.img", BankBytes({{"BRAVO"}})}}));
+    ReplaceFile(zip,
+                Zip({{"two.img", BankBytes({{"BRAVO"}})}, {"three.img", BankBytes({{"BRAVO"}})}}));
     add({"--archives", Mask});
     EXPECT_EQ(found("alpha"), Places{});
     EXPECT_EQ(found("bravo"), (Places{{zip, "three.img"}, {zip, "two.img"}}));
@@ -283,7 +296,7 @@ TEST(CatalogueArchives, MemberErrorsAreReportedAsTheListerReportsThem) {
     const std::string root = RealPath(temp.MakeDir("banks"));
     const std::string catalogue = "--catalogue=" + (temp / "catalogue.sqlite");
     PutFile(root + "/h.zip", WriteArchive({"zip", "", "zip:encryption=zipcrypt", "secret"},
-                                            {{"one.img", BankBytes({{"SECRET"}})}}));
+                                          {{"one.img", BankBytes({{"SECRET"}})}}));
     // Bytes gzip cannot shrink, so that a cut in the middle falls inside the second member.
     std::string noise(200000, '\0');
     std::uint32_t state = 12345;
@@ -291,8 +304,8 @@ TEST(CatalogueArchives, MemberErrorsAreReportedAsTheListerReportsThem) {
         state = state * 1103515245 + 12345;
         byte = static_cast<char>(state >> 24);
     }
-    const std::string whole = WriteArchive({"pax", "gzip", "", ""},
-                                           {{"first.img", BankBytes({{"FIRST"}})}, {"noise.img", noise}});
+    const std::string whole = WriteArchive(
+        {"pax", "gzip", "", ""}, {{"first.img", BankBytes({{"FIRST"}})}, {"noise.img", noise}});
     PutFile(root + "/cut.tar.gz", whole.substr(0, whole.size() / 2));
     PutFile(root + "/p.img", BankBytes({{"PLAIN"}}));
 
@@ -311,7 +324,8 @@ TEST(CatalogueArchives, MemberErrorsAreReportedAsTheListerReportsThem) {
         EXPECT_TRUE(add.ExitedWith(1));
         EXPECT_EQ(add.err, expectedErr);
         const std::string name = catalogue.substr(12);
-        EXPECT_EQ(FoundPlaces(name, "first"), (std::vector<Place>{{root + "/cut.tar.gz", "first.img"}}));
+        EXPECT_EQ(FoundPlaces(name, "first"),
+                  (std::vector<Place>{{root + "/cut.tar.gz", "first.img"}}));
         EXPECT_EQ(FoundPlaces(name, "plain"), (std::vector<Place>{{root + "/p.img", ""}}));
     }
 }
@@ -333,13 +347,15 @@ TEST(CatalogueArchives, CatalogueOfTheFirstVersionIsReadAndUpgradedByAnAdd) {
     PutFile(root + "/copy.img", BankBytes({{"PLAIN"}}));
     ASSERT_TRUE(RunCatalogue({catalogue, "add", root}).ExitedWith(0));
     // What the first version wrote: the same tables without what the second added.
-    ExecuteSql(file, "DROP TABLE members; ALTER TABLE files DROP COLUMN archive; "
-                     "ALTER TABLE files DROP COLUMN mask; PRAGMA user_version = 1; VACUUM");
+    ExecuteSql(file,
+               "DROP TABLE members; ALTER TABLE files DROP COLUMN archive; "
+               "ALTER TABLE files DROP COLUMN mask; PRAGMA user_version = 1; VACUUM");
     const std::string firstVersion = ReadFileBytes(file);
 
     const ProcessResult find = RunCatalogue({catalogue, "--format=csv", "find", "plain"});
     EXPECT_TRUE(find.ExitedWith(0)) << find.err;
-    EXPECT_EQ(find.out.substr(0, find.out.find('\n') + 1), "path,system,slot,name,volume,mounted\r\n");
+    EXPECT_EQ(find.out.substr(0, find.out.find('\n') + 1),
+              "path,system,slot,name,volume,mounted\r\n");
     EXPECT_EQ(SplitLines(find.out).size(), 3u);
     const ProcessResult duplicates = RunCatalogue({catalogue, "duplicates"});
     EXPECT_EQ(duplicates.out, root + "/copy.img\n" + root + "/p.img\n");
@@ -370,7 +386,8 @@ TEST(CatalogueArchives, UnchangedArchiveIsNotOpenedAgain) {
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
     const std::string place = temp.MakeDir("place");
     const std::string catalogue = place + "/catalogue.sqlite";
-    ASSERT_TRUE(RunCatalogue({"--catalogue=" + catalogue, "add", "--archives", banks}).ExitedWith(0));
+    ASSERT_TRUE(
+        RunCatalogue({"--catalogue=" + catalogue, "add", "--archives", banks}).ExitedWith(0));
     ASSERT_EQ(::chown(place.c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chown(catalogue.c_str(), 65534, 65534), 0);
 
