@@ -91,7 +91,7 @@ struct AddRun::PendingFile {
     std::size_t tableCount;
     std::string tables;
     ArchiveReading reading;
-    std::string mask;                     // an archive's
+    std::string mask;                    // an archive's
     std::vector<PendingMember> members;  // an archive's, in archive order
 };
 
@@ -128,15 +128,17 @@ AddRun::Directory& AddRun::LoadDirectory(const std::string& absolute) {
         directory->volume = volume.get();
         directory->inside = placed.inside;
         if (const std::optional<std::int64_t> id = VolumeId(*volume)) {
-            Statement rows(db_, "SELECT name, inode, size, mtime_ns, ctime_ns, archive, mask "
-                                "FROM files WHERE volume = ? AND dir = ?");
+            Statement rows(db_,
+                           "SELECT name, inode, size, mtime_ns, ctime_ns, archive, mask "
+                           "FROM files WHERE volume = ? AND dir = ?");
             rows.Bind(1, *id).BindBytes(2, directory->inside);
             while (rows.Step()) {
                 directory->recorded.emplace(
                     std::string(rows.Bytes(0)),
-                    RecordedEntry{
-                        RecordedStat{rows.Integer(1), rows.Integer(2), rows.Integer(3), rows.Integer(4)},
-                        static_cast<ArchiveReading>(rows.Integer(5)), std::string(rows.Bytes(6))});
+                    RecordedEntry{RecordedStat{rows.Integer(1), rows.Integer(2), rows.Integer(3),
+                                               rows.Integer(4)},
+                                  static_cast<ArchiveReading>(rows.Integer(5)),
+                                  std::string(rows.Bytes(6))});
             }
         }
     }
@@ -174,10 +176,16 @@ void AddRun::Read(const std::string& path, const FileStatus& status, const FileC
     if (directory.volume != nullptr) {
         std::string name = FileNamePart(path);
         directory.seen.insert(name);
-        pendingFiles_.push_back(PendingFile{
-            directory.volume, directory.inside, std::move(name), RecordedStatOf(status),
-            contents.size(), EncodeTables(contents),
-            archives_ ? ArchiveReading::NotAnArchive : ArchiveReading::NotLookedFor, {}, {}});
+        pendingFiles_.push_back(
+            PendingFile{directory.volume,
+                        directory.inside,
+                        std::move(name),
+                        RecordedStatOf(status),
+                        contents.size(),
+                        EncodeTables(contents),
+                        archives_ ? ArchiveReading::NotAnArchive : ArchiveReading::NotLookedFor,
+                        {},
+                        {}});
     }
     FlushIfDue();
 }
@@ -200,9 +208,15 @@ AddRun::PendingFile& AddRun::OpenArchive(const std::string& path, const FileStat
     if (archive_ && archivePath_ != path) CloseArchive();
     if (!archive_) {
         const Directory& directory = DirectoryOf(DirectoryPart(path));
-        archive_ = std::make_unique<PendingFile>(PendingFile{
-            directory.volume, directory.inside, FileNamePart(path), RecordedStatOf(status), 0, {},
-            ArchiveReading::Whole, maskText_, {}});
+        archive_ = std::make_unique<PendingFile>(PendingFile{directory.volume,
+                                                             directory.inside,
+                                                             FileNamePart(path),
+                                                             RecordedStatOf(status),
+                                                             0,
+                                                             {},
+                                                             ArchiveReading::Whole,
+                                                             maskText_,
+                                                             {}});
         archivePath_ = path;
     }
     return *archive_;
@@ -221,7 +235,8 @@ void AddRun::CloseArchive() {
 void AddRun::Member(const std::string& path, const FileStatus& status, std::string_view member,
                     const FileContents& contents) {
     OpenArchive(path, status)
-        .members.push_back(PendingMember{std::string(member), contents.size(), EncodeTables(contents)});
+        .members.push_back(
+            PendingMember{std::string(member), contents.size(), EncodeTables(contents)});
 }
 
 void AddRun::MemberUnreadable(const std::string& path, const FileStatus& status) {
@@ -342,12 +357,15 @@ void AddRun::Flush() {
     ChunkPlacer chunks(db_);
     ChunkRemovals removals;
     std::map<std::int64_t, std::pair<std::int64_t, std::string_view>> added;  // id -> chunk
-    Statement existing(db_, "SELECT id, chunk, archive FROM files WHERE volume = ? AND dir = ? AND name = ?");
-    Statement insert(db_,
+    Statement existing(
+        db_, "SELECT id, chunk, archive FROM files WHERE volume = ? AND dir = ? AND name = ?");
+    Statement insert(
+        db_,
         "INSERT INTO files(volume, dir, name, inode, size, mtime_ns, ctime_ns, table_count, chunk, "
         "archive, mask) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
-    Statement update(db_, "UPDATE files SET inode = ?, size = ?, mtime_ns = ?, ctime_ns = ?, "
-                          "table_count = ?, chunk = ?, archive = ?, mask = ? WHERE id = ?");
+    Statement update(db_,
+                     "UPDATE files SET inode = ?, size = ?, mtime_ns = ?, ctime_ns = ?, "
+                     "table_count = ?, chunk = ?, archive = ?, mask = ? WHERE id = ?");
     for (const PendingFile& file : pendingFiles_) {
         existing.Bind(1, *file.volume->id).BindBytes(2, file.dir).BindBytes(3, file.name);
         std::optional<std::int64_t> id;
@@ -388,8 +406,9 @@ void AddRun::Flush() {
         if (!file.members.empty() && id) WriteMembers(file, *id, chunks, added);
     }
 
-    Statement dropped(db_, "SELECT id, chunk, archive FROM files WHERE volume = ?1 AND dir = ?2 AND "
-                           "(name = ?3 OR ?3 IS NULL)");
+    Statement dropped(db_,
+                      "SELECT id, chunk, archive FROM files WHERE volume = ?1 AND dir = ?2 AND "
+                      "(name = ?3 OR ?3 IS NULL)");
     Statement drop(db_, "DELETE FROM files WHERE volume = ?1 AND dir = ?2 AND (name = ?3 OR ?3 IS NULL)");
     for (const auto& [volume, path] : pendingDrops_) {
         // "DIR/" drops the whole directory.
@@ -417,12 +436,16 @@ void AddRun::Flush() {
     pendingDrops_.clear();
 }
 
-void AddRun::WriteMembers(const PendingFile& file, std::int64_t id, ChunkPlacer& chunks,
-                          std::map<std::int64_t, std::pair<std::int64_t, std::string_view>>& added) {
-    Statement insert(db_, "INSERT INTO members(file, name, table_count, chunk) VALUES(?, ?, ?, ?) "
-                          "RETURNING id");
+void AddRun::WriteMembers(
+    const PendingFile& file, std::int64_t id, ChunkPlacer& chunks,
+    std::map<std::int64_t, std::pair<std::int64_t, std::string_view>>& added) {
+    Statement insert(db_,
+                     "INSERT INTO members(file, name, table_count, chunk) VALUES(?, ?, ?, ?) "
+                     "RETURNING id");
     for (const PendingMember& member : file.members) {
-        insert.Bind(1, id).BindBytes(2, member.name).Bind(3, static_cast<std::int64_t>(member.tableCount));
+        insert.Bind(1, id)
+            .BindBytes(2, member.name)
+            .Bind(3, static_cast<std::int64_t>(member.tableCount));
         const std::int64_t chunk = member.tableCount > 0 ? chunks.Place(member.tables.size()) : 0;
         if (member.tableCount > 0)
             insert.Bind(4, chunk);

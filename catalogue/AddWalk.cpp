@@ -28,7 +28,8 @@ void AddSteps::Unreadable(const FoundFile& file, const Error& error) {
     run_.Unreadable(file.path);
 }
 
-void AddSteps::MemberUnreadable(const FoundFile& file, std::string_view member, const Error& error) {
+void AddSteps::MemberUnreadable(const FoundFile& file, std::string_view member,
+                                const Error& error) {
     report_(Error(error.Path(), QuoteName(member) + ": " + error.Reason()));
     run_.MemberUnreadable(file.path, file.status.value_or(FileStatus{}));
 }

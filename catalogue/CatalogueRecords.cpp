@@ -106,7 +106,8 @@ void AppendFoundName(std::string& out, const FoundName& found, const AnswerStyle
 
 void AppendDuplicatesStart(std::string& out, const AnswerStyle& style) {
     if (style.format != OutputFormat::Csv) return;
-    out += style.memberColumn ? "group,path,member,volume,mounted\r\n" : "group,path,volume,mounted\r\n";
+    out += style.memberColumn ? "group,path,member,volume,mounted\r\n"
+                              : "group,path,volume,mounted\r\n";
 }
 
 void AppendDuplicate(std::string& out, std::size_t group, bool firstOfGroup, std::string_view path,

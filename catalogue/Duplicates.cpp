@@ -26,7 +26,8 @@ std::vector<std::vector<RecordedFile>> FindDuplicates(Database& db) {
         std::vector<RecordedFile>& group = groups.emplace_back();
         for (const std::int64_t file : files) {
             EntryPlace place = places.Of(file);
-            group.push_back(RecordedFile{place.volume, std::move(place.inside), std::move(place.member)});
+            group.push_back(
+                RecordedFile{place.volume, std::move(place.inside), std::move(place.member)});
         }
     }
     db.Execute("COMMIT");

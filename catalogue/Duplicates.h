@@ -16,8 +16,8 @@ struct RecordedFile {
     std::string member;
 };
 
-// The groups of two or more recorded files or members whose tables are all the same (as many tables,
-// each table's decoded text equal); files without tables are left out. Unordered.
+// The groups of two or more recorded files or members whose tables are all the same (as many
+// tables, each table's decoded text equal); files without tables are left out. Unordered.
 std::vector<std::vector<RecordedFile>> FindDuplicates(Database& db);
 
 }  // namespace nametables

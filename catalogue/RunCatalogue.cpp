@@ -10,9 +10,9 @@
 #include <tuple>
 
 #include "catalogue/AddFiles.h"
-#include "catalogue/ArchiveMembers.h"
 #include "catalogue/AddProgress.h"
 #include "catalogue/AddWalk.h"
+#include "catalogue/ArchiveMembers.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueRecords.h"
 #include "catalogue/Duplicates.h"
@@ -194,18 +194,21 @@ int List(const CatalogueOptions& options) {
         std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> counts;  // files, tables
         OnCatalogue([&] {
             if (db->QueryInteger("PRAGMA user_version") < 2) {
-                Statement rows(*db, "SELECT volume, count(*), total(table_count) FROM files GROUP BY volume");
+                Statement rows(
+                    *db, "SELECT volume, count(*), total(table_count) FROM files GROUP BY volume");
                 while (rows.Step()) counts[rows.Integer(0)] = {rows.Integer(1), rows.Integer(2)};
                 return;
             }
             // The records as the lister gives them: a data file, or a member in place of its
             // archive.
-            Statement files(*db, "SELECT volume, sum(archive < 2), total(table_count) FROM files "
-                                 "GROUP BY volume");
+            Statement files(*db,
+                            "SELECT volume, sum(archive < 2), total(table_count) FROM files "
+                            "GROUP BY volume");
             while (files.Step()) counts[files.Integer(0)] = {files.Integer(1), files.Integer(2)};
-            Statement members(*db, "SELECT files.volume, count(*), total(members.table_count) "
-                                   "FROM members JOIN files ON files.id = members.file "
-                                   "GROUP BY files.volume");
+            Statement members(*db,
+                              "SELECT files.volume, count(*), total(members.table_count) "
+                              "FROM members JOIN files ON files.id = members.file "
+                              "GROUP BY files.volume");
             while (members.Step()) {
                 counts[members.Integer(0)].first += members.Integer(1);
                 counts[members.Integer(0)].second += members.Integer(2);

@@ -627,9 +627,9 @@ TEST_F(FindingInCatalogue, MemberOfAnArchiveOpensItsArchiveAndSaysWhichMember) {
     const std::string a = WriteTables("a.img", {"STRNG"});
     ByteBuilder disk;
     disk.Filler(16).FullTable("STRNG").Filler(4);
-    const std::string zip = Write("backup.zip", WriteArchive({"zip", "", "", ""},
-                                                             {{"disks/", "", true},
-                                                              {"disks/DISK7.IMG", disk.String()}}));
+    const std::string zip = Write(
+        "backup.zip", WriteArchive({"zip", "", "", ""},
+                                   {{"disks/", "", true}, {"disks/DISK7.IMG", disk.String()}}));
     std::filesystem::create_directories(DirectoryPart(cataloguePath));
     {
         const std::unique_ptr<Database> db = OpenCatalogueForWriting(cataloguePath);
@@ -647,8 +647,9 @@ TEST_F(FindingInCatalogue, MemberOfAnArchiveOpensItsArchiveAndSaysWhichMember) {
     }
     TForm1& form = OpenFinding(data);
     Find(form, "strng-07");
-    ASSERT_EQ(Results(form), (std::vector<Cells>{{"STRNG-07", "A", "7", a, "DISK1"},
-                                                 {"STRNG-07", "A", "7", zip + " :: disks/DISK7.IMG", "DISK1"}}));
+    ASSERT_EQ(Results(form),
+              (std::vector<Cells>{{"STRNG-07", "A", "7", a, "DISK1"},
+                                  {"STRNG-07", "A", "7", zip + " :: disks/DISK7.IMG", "DISK1"}}));
     EXPECT_EQ(View(form).Status(), "2 names in 2 files");
 
     // The plain file first, its name selected; then the member.
