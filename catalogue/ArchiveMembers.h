@@ -37,13 +37,15 @@ void DropMembers(Database& db, std::int64_t file, ChunkRemovals& removals);
 bool CatalogueHoldsMembers(Database& db);
 
 // Where a name chunk's entry lies: its file's volume and path inside it, and for a member
-// its path inside that file. Looked up one entry at a time.
+// its path inside that file.
 struct EntryPlace {
     std::int64_t volume = 0;
     std::string inside;
     std::string member;  // empty for a file's own entry
 };
 
+// Looks up the places of a name chunk's entries, one at a time, inside the caller's read
+// transaction (find and duplicates).
 class EntryPlaces {
 public:
     explicit EntryPlaces(Database& db);
