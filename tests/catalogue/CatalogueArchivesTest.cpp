@@ -162,10 +162,13 @@ std::string Zip(const std::vector<ArchivedFile>& members) {
     return WriteArchive({"zip", "", "", ""}, members);
 }
 
-// What find answers for `pattern` as (path, member) pairs, one per name.
+// What find answers for `pattern` as (path, member) pairs, one per name; find must answer
+// (exit 0, or 1 for no match) without a word on standard error.
 std::vector<Place> FoundPlaces(const std::string& catalogue, const std::string& pattern) {
     const ProcessResult found =
         RunCatalogue({"--catalogue=" + catalogue, "--format=jsonl", "find", pattern});
+    EXPECT_TRUE(found.ExitedWith(found.out.empty() ? 1 : 0)) << pattern << ": " << found.err;
+    EXPECT_EQ(found.err, "") << pattern;
     std::vector<Place> places;
     for (const Named& row : ParseFound("jsonl", found.out))
         places.emplace_back(row.path, row.member);
@@ -283,6 +286,7 @@ TEST(CatalogueArchives, MembersAreReplacedWithTheirArchive) {
     add({"--archives", Mask});
     EXPECT_EQ(found("bravo"), Places{});
     const ProcessResult duplicates = RunCatalogue({catalogue, "duplicates"});
+    EXPECT_TRUE(duplicates.ExitedWith(0)) << duplicates.err;
     EXPECT_EQ(duplicates.out, "");
     const ProcessResult list = RunCatalogue({catalogue, "list"});
     EXPECT_EQ(SplitFields(SplitLines(list.out).at(0), '\t').at(3), "1 files");
