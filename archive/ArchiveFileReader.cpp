@@ -57,7 +57,11 @@ std::chrono::steady_clock::duration ArchiveFileReader::Read(const FoundFile& fil
     std::chrono::steady_clock::time_point headRead = start;
     const std::optional<FileContents> contents =
         archives_.Read(descriptor.Get(), info.st_size, file.path, members, &headRead);
-    if (contents) steps.Record(WalkRecord{file.path, {}, status, *contents});
+    if (contents) {
+        steps.Record(WalkRecord{file.path, {}, status, *contents});
+    } else {
+        steps.ArchiveListed(file, status);
+    }
     return headRead - start;
 }
 

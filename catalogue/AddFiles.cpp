@@ -62,12 +62,25 @@ struct AddRun::Volume {
     std::set<std::string> problems;         // paths the walk could not read or enter
 };
 
+// What the catalogue holds of a file of the directory being walked.
+struct AddRun::RecordedEntry {
+    RecordedStat stat;
+    ArchiveReading reading = ArchiveReading::NotLookedFor;
+    std::string mask;  // an archive's
+};
+
 struct AddRun::Directory {
     std::string absolute;  // links resolved; empty when it could not be resolved
     Volume* volume = nullptr;  // none: not on any mount, nothing recorded
     std::string inside;
-    std::unordered_map<std::string, RecordedStat> recorded;
+    std::unordered_map<std::string, RecordedEntry> recorded;
     std::unordered_set<std::string> seen;  // found again in this run
+};
+
+struct AddRun::PendingMember {
+    std::string name;
+    std::size_t tableCount;
+    std::string tables;
 };
 
 struct AddRun::PendingFile {
@@ -77,10 +90,18 @@ struct AddRun::PendingFile {
     RecordedStat stat;
     std::size_t tableCount;
     std::string tables;
+    ArchiveReading reading;
+    std::string mask;                    // an archive's
+    std::vector<PendingMember> members;  // an archive's, in archive order
 };
 
-AddRun::AddRun(Database& db, VolumeSystem& volumes, std::string mask)
-    : db_(db), mounts_(volumes), mask_(mask), lastFlush_(std::chrono::steady_clock::now()) {}
+AddRun::AddRun(Database& db, VolumeSystem& volumes, std::string mask, bool archives)
+    : db_(db),
+      mounts_(volumes),
+      mask_(mask),
+      maskText_(std::move(mask)),
+      archives_(archives),
+      lastFlush_(std::chrono::steady_clock::now()) {}
 
 AddRun::~AddRun() = default;
 
@@ -107,13 +128,17 @@ AddRun::Directory& AddRun::LoadDirectory(const std::string& absolute) {
         directory->volume = volume.get();
         directory->inside = placed.inside;
         if (const std::optional<std::int64_t> id = VolumeId(*volume)) {
-            Statement rows(db_, "SELECT name, inode, size, mtime_ns, ctime_ns FROM files "
-                                "WHERE volume = ? AND dir = ?");
+            Statement rows(db_,
+                           "SELECT name, inode, size, mtime_ns, ctime_ns, archive, mask "
+                           "FROM files WHERE volume = ? AND dir = ?");
             rows.Bind(1, *id).BindBytes(2, directory->inside);
             while (rows.Step()) {
                 directory->recorded.emplace(
                     std::string(rows.Bytes(0)),
-                    RecordedStat{rows.Integer(1), rows.Integer(2), rows.Integer(3), rows.Integer(4)});
+                    RecordedEntry{RecordedStat{rows.Integer(1), rows.Integer(2), rows.Integer(3),
+                                               rows.Integer(4)},
+                                  static_cast<ArchiveReading>(rows.Integer(5)),
+                                  std::string(rows.Bytes(6))});
             }
         }
     }
@@ -135,8 +160,9 @@ bool AddRun::NeedsReading(const std::string& path, const FileStatus& status) {
     const std::string name = FileNamePart(path);
     const auto found = directory.recorded.find(name);
     if (found == directory.recorded.end() ||
-        !Unchanged(found->second, RecordedStatOf(status),
-                   InodesLast(directory.volume->mounted->mount.fsType))) {
+        !Unchanged(found->second.stat, RecordedStatOf(status),
+                   InodesLast(directory.volume->mounted->mount.fsType)) ||
+        !ReadAsThisRunReads(found->second)) {
         return true;
     }
     directory.seen.insert(name);
@@ -150,14 +176,84 @@ void AddRun::Read(const std::string& path, const FileStatus& status, const FileC
     if (directory.volume != nullptr) {
         std::string name = FileNamePart(path);
         directory.seen.insert(name);
-        pendingFiles_.push_back(PendingFile{directory.volume, directory.inside, std::move(name),
-                                            RecordedStatOf(status), contents.size(),
-                                            EncodeTables(contents)});
+        pendingFiles_.push_back(
+            PendingFile{directory.volume,
+                        directory.inside,
+                        std::move(name),
+                        RecordedStatOf(status),
+                        contents.size(),
+                        EncodeTables(contents),
+                        archives_ ? ArchiveReading::NotAnArchive : ArchiveReading::NotLookedFor,
+                        {},
+                        {}});
     }
     FlushIfDue();
 }
 
+bool AddRun::ReadAsThisRunReads(const RecordedEntry& entry) const {
+    switch (entry.reading) {
+        case ArchiveReading::NotLookedFor:
+            return !archives_;
+        case ArchiveReading::NotAnArchive:
+            return true;  // no archive, with or without looking
+        case ArchiveReading::Whole:
+            return archives_ && entry.mask == maskText_;
+        case ArchiveReading::InPart:
+            return false;
+    }
+    return false;
+}
+
+AddRun::PendingFile& AddRun::OpenArchive(const std::string& path, const FileStatus& status) {
+    if (archive_ && archivePath_ != path) CloseArchive();
+    if (!archive_) {
+        const Directory& directory = DirectoryOf(DirectoryPart(path));
+        archive_ = std::make_unique<PendingFile>(PendingFile{directory.volume,
+                                                             directory.inside,
+                                                             FileNamePart(path),
+                                                             RecordedStatOf(status),
+                                                             0,
+                                                             {},
+                                                             ArchiveReading::Whole,
+                                                             maskText_,
+                                                             {}});
+        archivePath_ = path;
+    }
+    return *archive_;
+}
+
+// The archive's members have all been given: it is recorded with them, in one commit.
+void AddRun::CloseArchive() {
+    if (!archive_) return;
+    ++counts_.read;
+    DirectoryOf(DirectoryPart(archivePath_)).seen.insert(archive_->name);
+    if (archive_->volume != nullptr) pendingFiles_.push_back(std::move(*archive_));
+    archive_.reset();
+    FlushIfDue();
+}
+
+void AddRun::Member(const std::string& path, const FileStatus& status, std::string_view member,
+                    const FileContents& contents) {
+    OpenArchive(path, status)
+        .members.push_back(
+            PendingMember{std::string(member), contents.size(), EncodeTables(contents)});
+}
+
+void AddRun::MemberUnreadable(const std::string& path, const FileStatus& status) {
+    OpenArchive(path, status).reading = ArchiveReading::InPart;
+}
+
+void AddRun::ArchiveListed(const std::string& path, const FileStatus& status) {
+    OpenArchive(path, status);
+    CloseArchive();
+}
+
 void AddRun::Unreadable(const std::string& path) {
+    if (archive_ && archivePath_ == path) {
+        archive_->reading = ArchiveReading::InPart;
+        CloseArchive();
+        return;
+    }
     DirectoryOf(DirectoryPart(path)).seen.insert(FileNamePart(path));
 }
 
@@ -261,18 +357,23 @@ void AddRun::Flush() {
     ChunkPlacer chunks(db_);
     ChunkRemovals removals;
     std::map<std::int64_t, std::pair<std::int64_t, std::string_view>> added;  // id -> chunk
-    Statement existing(db_, "SELECT id, chunk FROM files WHERE volume = ? AND dir = ? AND name = ?");
-    Statement insert(db_,
-        "INSERT INTO files(volume, dir, name, inode, size, mtime_ns, ctime_ns, table_count, chunk) "
-        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
-    Statement update(db_, "UPDATE files SET inode = ?, size = ?, mtime_ns = ?, ctime_ns = ?, "
-                          "table_count = ?, chunk = ? WHERE id = ?");
+    Statement existing(
+        db_, "SELECT id, chunk, archive FROM files WHERE volume = ? AND dir = ? AND name = ?");
+    Statement insert(
+        db_,
+        "INSERT INTO files(volume, dir, name, inode, size, mtime_ns, ctime_ns, table_count, chunk, "
+        "archive, mask) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+    Statement update(db_,
+                     "UPDATE files SET inode = ?, size = ?, mtime_ns = ?, ctime_ns = ?, "
+                     "table_count = ?, chunk = ?, archive = ?, mask = ? WHERE id = ?");
     for (const PendingFile& file : pendingFiles_) {
         existing.Bind(1, *file.volume->id).BindBytes(2, file.dir).BindBytes(3, file.name);
         std::optional<std::int64_t> id;
         if (existing.Step()) {
             id = existing.Integer(0);
             if (!existing.IsNull(1)) removals[existing.Integer(1)].insert(*id);
+            if (HoldsMembers(static_cast<ArchiveReading>(existing.Integer(2))))
+                DropMembers(db_, *id, removals);
         }
         existing.Reset();
         const std::int64_t chunk = file.tableCount > 0 ? chunks.Place(file.tables.size()) : 0;
@@ -286,10 +387,15 @@ void AddRun::Flush() {
                 statement.Bind(first + 5, chunk);
             else
                 statement.BindNull(first + 5);
+            statement.Bind(first + 6, static_cast<std::int64_t>(file.reading));
+            if (HoldsMembers(file.reading))
+                statement.BindBytes(first + 7, file.mask);
+            else
+                statement.BindNull(first + 7);
         };
         if (id) {
             bindStat(update, 1);
-            update.Bind(7, *id).Run();
+            update.Bind(9, *id).Run();
         } else {
             insert.Bind(1, *file.volume->id).BindBytes(2, file.dir).BindBytes(3, file.name);
             bindStat(insert, 4);
@@ -297,10 +403,12 @@ void AddRun::Flush() {
             insert.Reset();
         }
         if (file.tableCount > 0 && id) added[*id] = {chunk, file.tables};
+        if (!file.members.empty() && id) WriteMembers(file, *id, chunks, added);
     }
 
-    Statement dropped(db_, "SELECT id, chunk FROM files WHERE volume = ?1 AND dir = ?2 AND "
-                           "(name = ?3 OR ?3 IS NULL)");
+    Statement dropped(db_,
+                      "SELECT id, chunk, archive FROM files WHERE volume = ?1 AND dir = ?2 AND "
+                      "(name = ?3 OR ?3 IS NULL)");
     Statement drop(db_, "DELETE FROM files WHERE volume = ?1 AND dir = ?2 AND (name = ?3 OR ?3 IS NULL)");
     for (const auto& [volume, path] : pendingDrops_) {
         // "DIR/" drops the whole directory.
@@ -315,6 +423,8 @@ void AddRun::Flush() {
         }
         while (dropped.Step()) {
             if (!dropped.IsNull(1)) removals[dropped.Integer(1)].insert(dropped.Integer(0));
+            if (HoldsMembers(static_cast<ArchiveReading>(dropped.Integer(2))))
+                DropMembers(db_, dropped.Integer(0), removals);
         }
         dropped.Reset();
         drop.Run();
@@ -326,11 +436,36 @@ void AddRun::Flush() {
     pendingDrops_.clear();
 }
 
+void AddRun::WriteMembers(
+    const PendingFile& file, std::int64_t id, ChunkPlacer& chunks,
+    std::map<std::int64_t, std::pair<std::int64_t, std::string_view>>& added) {
+    Statement insert(db_,
+                     "INSERT INTO members(file, name, table_count, chunk) VALUES(?, ?, ?, ?) "
+                     "RETURNING id");
+    for (const PendingMember& member : file.members) {
+        insert.Bind(1, id)
+            .BindBytes(2, member.name)
+            .Bind(3, static_cast<std::int64_t>(member.tableCount));
+        const std::int64_t chunk = member.tableCount > 0 ? chunks.Place(member.tables.size()) : 0;
+        if (member.tableCount > 0)
+            insert.Bind(4, chunk);
+        else
+            insert.BindNull(4);
+        if (insert.Step() && member.tableCount > 0)
+            added[MemberEntry(insert.Integer(0))] = {chunk, member.tables};
+        insert.Reset();
+    }
+}
+
 void AddRun::Finish() {
+    archive_.reset();  // never given whole: not recorded
     SweepBelow();
     Flush();
 }
 
-void AddRun::FinishStopped() { Flush(); }
+void AddRun::FinishStopped() {
+    archive_.reset();
+    Flush();
+}
 
 }  // namespace nametables

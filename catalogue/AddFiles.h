@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "catalogue/ArchiveMembers.h"
 #include "catalogue/Sqlite.h"
 #include "catalogue/VolumeMap.h"
 #include "contents/FileContents.h"
@@ -42,11 +43,17 @@ struct AddCounts {
 // a second and at the end, so that a run killed at any point leaves the catalogue as it was
 // plus whole files, and another run (an `add`, a `find`) gets the lock between them.
 //
+// With `archives` (add --archives), an archive's members are recorded under the archive's
+// row, which keeps its stat: an unchanged archive is passed by, a changed one has all its
+// members replaced, one gone is dropped with them. A file is read again when the way it
+// was read differs from the run's (with or without looking inside archives, or another
+// mask for an archive's members).
+//
 // Paths are as the run names them (relative to the current directory or absolute); each
 // directory is resolved once to place it on its volume.
 class AddRun {
 public:
-    AddRun(Database& db, VolumeSystem& volumes, std::string mask);
+    AddRun(Database& db, VolumeSystem& volumes, std::string mask, bool archives = false);
     ~AddRun();
     AddRun(const AddRun&) = delete;
     AddRun& operator=(const AddRun&) = delete;
@@ -56,7 +63,16 @@ public:
     bool NeedsReading(const std::string& path, const FileStatus& status);
     // The file's tables as read, with the stat taken before the read.
     void Read(const std::string& path, const FileStatus& status, const FileContents& contents);
-    // The file was found but could not be read: what was recorded stays.
+    // A member of the archive at `path` as read, in archive order, with the archive's stat;
+    // recorded with the archive once it ends (ArchiveListed, or Unreadable part way).
+    void Member(const std::string& path, const FileStatus& status, std::string_view member,
+                const FileContents& contents);
+    // A member of the archive at `path` could not be read: the archive is recorded in part.
+    void MemberUnreadable(const std::string& path, const FileStatus& status);
+    // The archive at `path` gave all its members.
+    void ArchiveListed(const std::string& path, const FileStatus& status);
+    // The file was found but could not be read: what was recorded stays. An archive that
+    // failed after some of its members is recorded in part.
     void Unreadable(const std::string& path);
     // A problem the walk reported about `path` (a directory it could not read or enter): what
     // was recorded below it stays.
@@ -77,8 +93,17 @@ private:
     struct Volume;
     struct Directory;
     struct PendingFile;
+    struct PendingMember;
+    struct RecordedEntry;
 
     Directory& DirectoryOf(const std::string& runPath);
+    // Whether a file recorded as `entry` was read as this run would read it.
+    bool ReadAsThisRunReads(const RecordedEntry& entry) const;
+    // The archive at `path` whose members are being given, begun when it is not yet.
+    PendingFile& OpenArchive(const std::string& path, const FileStatus& status);
+    void CloseArchive();
+    void WriteMembers(const PendingFile& file, std::int64_t id, ChunkPlacer& chunks,
+                      std::map<std::int64_t, std::pair<std::int64_t, std::string_view>>& added);
     Directory& LoadDirectory(const std::string& absolute);
     std::optional<std::int64_t> VolumeId(Volume& volume);
     void SweepLevel(Directory& directory);
@@ -89,6 +114,10 @@ private:
     Database& db_;
     VolumeMap mounts_;
     FileMask mask_;
+    std::string maskText_;  // as given, kept with each archive
+    bool archives_;
+    std::unique_ptr<PendingFile> archive_;  // the archive whose members are being given
+    std::string archivePath_;               // ... as the run names it
     std::map<std::string, std::unique_ptr<Volume>> volumes_;  // by key
     std::unique_ptr<Directory> current_;                       // the directory being walked
     std::unordered_map<std::string, std::string> resolved_;    // run path -> absolute

@@ -1,6 +1,10 @@
 #include "catalogue/AddWalk.h"
 
+#include <optional>
+
+#include "archive/ArchiveFileReader.h"
 #include "catalogue/CatalogueFile.h"
+#include "platform/core/StandardError.h"
 #include "walk/ScanReader.h"
 
 namespace nametables {
@@ -12,13 +16,26 @@ WalkSteps::Choice AddSteps::Found(const FoundFile& file) {
 }
 
 void AddSteps::Record(const WalkRecord& record) {
-    // A record of a member inside a file is no file of its own here.
-    if (record.member.empty()) run_.Read(std::string(record.path), record.status, record.contents);
+    if (record.member.empty()) {
+        run_.Read(std::string(record.path), record.status, record.contents);
+    } else {
+        run_.Member(std::string(record.path), record.status, record.member, record.contents);
+    }
 }
 
 void AddSteps::Unreadable(const FoundFile& file, const Error& error) {
     report_(error);
     run_.Unreadable(file.path);
+}
+
+void AddSteps::MemberUnreadable(const FoundFile& file, std::string_view member,
+                                const Error& error) {
+    report_(Error(error.Path(), QuoteName(member) + ": " + error.Reason()));
+    run_.MemberUnreadable(file.path, file.status.value_or(FileStatus{}));
+}
+
+void AddSteps::ArchiveListed(const FoundFile& file, const FileStatus& status) {
+    run_.ArchiveListed(file.path, status);
 }
 
 void AddSteps::Problem(const Error& error) {
@@ -37,12 +54,16 @@ bool AddSteps::FileDone(const FoundFile& file) {
 
 void AddToCatalogue(Database& db, VolumeSystem& volumes, std::vector<Operand> operands,
                     const WalkOptions& options, const ReportError& report,
-                    const AddProgressReport& progress, const std::atomic<bool>* stop) {
-    AddRun run(db, volumes, options.mask);
+                    const AddProgressReport& progress, const std::atomic<bool>* stop,
+                    bool archives) {
+    AddRun run(db, volumes, options.mask, archives);
     AddSteps steps(
         run, report, [&](const std::string& path) { progress(run.Counts(), path); }, stop);
     OperandList source(std::move(operands));
-    ScanReader reader;
+    ScanReader scan;
+    std::optional<ArchiveFileReader> members;
+    if (archives) members.emplace(options.mask);
+    FileReader& reader = members ? static_cast<FileReader&>(*members) : scan;
     Walk(source, options, reader, steps, WhenUnreadable::ReportAndGoOn);
     if (stop != nullptr && *stop) {
         run.FinishStopped();

@@ -28,6 +28,10 @@ public:
     Choice Found(const FoundFile& file) override;
     void Record(const WalkRecord& record) override;
     void Unreadable(const FoundFile& file, const Error& error) override;
+    // Reported as the lister reports it: "'ARCHIVE': 'MEMBER': reason".
+    void MemberUnreadable(const FoundFile& file, std::string_view member,
+                          const Error& error) override;
+    void ArchiveListed(const FoundFile& file, const FileStatus& status) override;
     void Problem(const Error& error) override;
     void DirectoryListed(const ListedDirectory& directory) override;
     bool FileDone(const FoundFile& file) override;
@@ -43,11 +47,13 @@ private:
 using AddProgressReport = std::function<void(const AddCounts& counts, const std::string& path)>;
 
 // Adds what the walk of `operands` with `options` selects to the catalogue `db`, as
-// `nametables-catalogue add` does, reporting each problem (the walk goes on). When `stop` is
+// `nametables-catalogue add` does, reporting each problem (the walk goes on); with
+// `archives`, the members of archives in place of them (add --archives). When `stop` is
 // given and set, the walk ends after the current file and nothing recorded is dropped.
 // Raises Error when the catalogue cannot be read or written.
 void AddToCatalogue(Database& db, VolumeSystem& volumes, std::vector<Operand> operands,
                     const WalkOptions& options, const ReportError& report,
-                    const AddProgressReport& progress, const std::atomic<bool>* stop = nullptr);
+                    const AddProgressReport& progress, const std::atomic<bool>* stop = nullptr,
+                    bool archives = false);
 
 }  // namespace nametables

@@ -10,12 +10,13 @@ namespace nametables {
 
 namespace {
 
-enum Option : int { Catalogue, Mask, Recursive, Files0From, Format, Help, Version };
+enum Option : int { Catalogue, Mask, Recursive, Archives, Files0From, Format, Help, Version };
 
-constexpr std::array<KnownOption, 7> Options{{
+constexpr std::array<KnownOption, 8> Options{{
     {"catalogue", '\0', true, Catalogue},
     {"mask", 'm', true, Mask},
     {"recursive", 'r', false, Recursive},
+    {"archives", '\0', false, Archives},
     {"files0-from", '\0', true, Files0From},
     {"format", '\0', true, Format},
     {"help", 'h', false, Help},
@@ -48,6 +49,7 @@ bool Takes(CatalogueCommand command, int option) {
     switch (option) {
         case Mask:
         case Recursive:
+        case Archives:
         case Files0From:
             return command == CatalogueCommand::Add;
         case Format:
@@ -76,6 +78,9 @@ CatalogueOptions ParseCatalogueCommandLine(int argc, char* argv[]) {
                     break;
                 case Recursive:
                     options.recursive = true;
+                    break;
+                case Archives:
+                    options.archives = true;
                     break;
                 case Files0From:
                     if (value.empty())
@@ -148,11 +153,12 @@ std::string CatalogueHelpText() {
            "which file holds a name.\n"
            "\n"
            "Commands:\n"
-           "  add [-r] [--mask=MASK] [PATH]...   record the tables of the files the lister\n"
-           "  add [-r] [--mask=MASK] --files0-from=F    would list for the same operands;\n"
-           "                        a file unchanged since it was recorded is not read\n"
-           "                        again, and recorded files no longer found in a\n"
-           "                        directory walked are dropped\n"
+           "  add [-r] [--archives] [--mask=MASK] [PATH]...\n"
+           "  add [-r] [--archives] [--mask=MASK] --files0-from=F\n"
+           "                        record the tables of the files the lister would list\n"
+           "                        for the same operands; a file unchanged since it was\n"
+           "                        recorded is not read again, and recorded files no\n"
+           "                        longer found in a directory walked are dropped\n"
            "  find [--format=FORMAT] PATTERN...  every recorded name that matches a\n"
            "                        pattern: one without '*' or '?' is looked for inside\n"
            "                        names; with them it must match a whole name, its\n"
@@ -171,6 +177,10 @@ std::string CatalogueHelpText() {
            "  -m, --mask=MASK       add: file mask for directories, patterns separated by\n"
            "                        ';' (default '*.*')\n"
            "  -r, --recursive       add: the subdirectories of directories too\n"
+           "      --archives        add: the data files inside zip, tar, cpio, 7z, iso and\n"
+           "                        lzh archives and compressed files, one level deep, in\n"
+           "                        place of them; find and duplicates then name a\n"
+           "                        member as ARCHIVE :: MEMBER (CSV: a member column)\n"
            "      --files0-from=F   add: read the paths from F ('-': standard input), each\n"
            "                        ended by a NUL byte\n"
            "      --format=FORMAT   find, duplicates: 'text' (default), 'csv' or 'jsonl'\n"

@@ -17,6 +17,7 @@ struct CatalogueOptions {
     std::vector<std::string> operands;      // add, forget: paths; find: patterns
     std::string mask = "*.*";               // add: for directory operands
     bool recursive = false;                 // add -r
+    bool archives = false;                  // add --archives
     std::optional<std::string> files0From;  // add --files0-from=F
     OutputFormat format = OutputFormat::Text;  // find, duplicates
     bool help = false;

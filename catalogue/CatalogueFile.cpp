@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "platform/core/Error.h"
 #include "platform/core/Paths.h"
@@ -64,6 +65,23 @@ CREATE TABLE name_chunks(
   texts BLOB NOT NULL
 );
 COMMIT;
+)sql";
+
+// What version 2 adds to a catalogue of version 1, in one transaction: the members of the
+// archives read in place. A file's `archive` says how it was read (ArchiveReading in
+// ArchiveMembers.h); `mask` is the mask an archive's members were picked with.
+constexpr const char* MembersSchema = R"sql(
+ALTER TABLE files ADD COLUMN archive INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE files ADD COLUMN mask BLOB;
+CREATE TABLE members(
+  id INTEGER PRIMARY KEY,
+  file INTEGER NOT NULL REFERENCES files(id),
+  name BLOB NOT NULL,
+  table_count INTEGER NOT NULL,
+  chunk INTEGER
+);
+CREATE INDEX members_of_file ON members(file);
+PRAGMA user_version = 2;
 )sql";
 
 std::uint32_t BigEndian(const unsigned char* bytes, std::size_t count) {
@@ -158,7 +176,9 @@ void CheckCatalogue(Database& db) {
             throw Error(file, "damaged: cut short at " + std::to_string(info.st_size) +
                                   " of its " + std::to_string(whole) + " bytes");
         }
-        for (const char* table : {"volumes", "files", "name_chunks"}) {
+        const bool members = db.QueryInteger("PRAGMA user_version") >= 2;
+        for (const char* table : {"volumes", "files", "name_chunks", "members"}) {
+            if (!members && std::string_view(table) == "members") continue;
             Statement present(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?");
             present.BindText(1, table);
             if (!present.Step() || present.Integer(0) != 1)
@@ -171,6 +191,16 @@ void CheckCatalogue(Database& db) {
     }
 }
 
+// Brings a catalogue of an earlier version up to this one, in place and in one
+// transaction: a run killed meanwhile leaves it as it was. Another run that did it first
+// leaves nothing to do.
+void Upgrade(Database& db) {
+    WriteTransaction transaction(db);
+    if (db.QueryInteger("PRAGMA user_version") >= CatalogueVersion) return;
+    db.Execute(MembersSchema);
+    transaction.Commit();
+}
+
 // Makes a new catalogue at `target`: built whole in a temporary file beside it, then linked
 // into place. Another run that made one first keeps its own; no file is ever replaced.
 void CreateCatalogue(const std::string& target) {
@@ -181,6 +211,7 @@ void CreateCatalogue(const std::string& target) {
     try {
         Database db(temporary, SQLITE_OPEN_READWRITE, BusyMilliseconds);
         db.Execute(Schema);
+        Upgrade(db);
     } catch (const Error& error) {
         ::unlink(temporary.c_str());
         throw Error(target, error.Reason());
@@ -223,6 +254,7 @@ std::unique_ptr<Database> OpenCatalogueForWriting(const std::string& file) {
     CheckHeader(target);
     auto db = std::make_unique<Database>(target, SQLITE_OPEN_READWRITE, BusyMilliseconds);
     CheckCatalogue(*db);
+    if (db->QueryInteger("PRAGMA user_version") < CatalogueVersion) Upgrade(*db);
     // An add looks up each directory's files and rewrites the last chunk with each commit:
     // pages read through the map and a cache that holds the pages it comes back to.
     db->Execute("PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -32768");

@@ -20,10 +20,16 @@ namespace nametables {
 // mount point), so a disk mounted elsewhere tomorrow is the same disk. Paths and names are
 // blobs: bytes, compared as bytes.
 //
-// The tables of a file are one blob (TablesBlob.h) inside a chunk.
+//   members  one row per member of an archive read in place (add --archives): its
+//            archive's row in `files`, which keeps the archive's stat, its path inside the
+//            archive, and the chunk of its tables (since version 2)
+//
+// The tables of a file or a member are one blob (TablesBlob.h) inside a chunk.
 
 // The version of the schema this program writes; a catalogue made by a later one is refused.
-inline constexpr int CatalogueVersion = 1;
+// One of version 1 (no members) is read as it is, and brought up to this version in place
+// when it is opened for writing.
+inline constexpr int CatalogueVersion = 2;
 
 // The catalogue at `file`, opened for reading: nothing when no file is there (an empty
 // catalogue). Raises Error naming the file ("'FILE': reason" on standard error) when it
@@ -33,7 +39,8 @@ inline constexpr int CatalogueVersion = 1;
 std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file);
 
 // The catalogue at `file`, opened for writing, created when no file is there (mode 0600,
-// whatever the umask; the directory must exist). A link at `file` is followed when it
+// whatever the umask; the directory must exist), upgraded to this version when it is of an
+// earlier one. A link at `file` is followed when it
 // belongs to the user or to the owner of its directory (FollowWriteTarget). Raises Error as
 // above, and never writes into a file it refuses.
 std::unique_ptr<Database> OpenCatalogueForWriting(const std::string& file);

@@ -28,20 +28,46 @@ void PutCsvVolume(std::string& out, const RecordedVolume& volume, const AnswerSt
     out += CsvLineEnd;
 }
 
+// Text: the path, and " :: MEMBER" after it for a member of an archive.
+void PutTextPath(std::string& out, std::string_view path, std::string_view member,
+                 const AnswerStyle& style) {
+    out += Shown(path, style);
+    if (member.empty()) return;
+    out += " :: ";
+    out += Shown(member, style);
+}
+
+// CSV: the path field, and the member field after it when the answer has the column.
+void PutCsvPath(std::string& out, std::string_view path, std::string_view member,
+                const AnswerStyle& style) {
+    PutCsvField(out, Shown(path, style));
+    if (!style.memberColumn) return;
+    out += ',';
+    PutCsvField(out, Shown(member, style));
+}
+
+// JSON Lines: the path, and the member key after it for a member of an archive.
+void PutJsonPlace(std::string& out, std::string_view path, std::string_view member,
+                  const AnswerStyle& style) {
+    PutJsonPath(out, Shown(path, style));
+    if (!member.empty()) PutJsonMember(out, Shown(member, style));
+}
+
 }  // namespace
 
 void AppendFoundStart(std::string& out, const AnswerStyle& style) {
-    if (style.format == OutputFormat::Csv) out += "path,system,slot,name,volume,mounted\r\n";
+    if (style.format != OutputFormat::Csv) return;
+    out += style.memberColumn ? "path,member,system,slot,name,volume,mounted\r\n"
+                              : "path,system,slot,name,volume,mounted\r\n";
 }
 
 void AppendFoundName(std::string& out, const FoundName& found, const AnswerStyle& style) {
-    const std::string path = Shown(found.path, style);
     const std::string name = style.terminal ? ControlsAsQuestionMarks(found.name) : found.name;
     const char system = static_cast<char>('A' + found.system);
     const std::string slot = std::to_string(found.slot + 1);
     switch (style.format) {
         case OutputFormat::Text:
-            out += path;
+            PutTextPath(out, found.path, found.member, style);
             out += '\t';
             out += system;
             out += '\t';
@@ -55,7 +81,7 @@ void AppendFoundName(std::string& out, const FoundName& found, const AnswerStyle
             out += '\n';
             break;
         case OutputFormat::Csv:
-            PutCsvField(out, path);
+            PutCsvPath(out, found.path, found.member, style);
             out += ',';
             out += system;
             out += ',';
@@ -66,7 +92,7 @@ void AppendFoundName(std::string& out, const FoundName& found, const AnswerStyle
             break;
         case OutputFormat::JsonLines:
             out += '{';
-            PutJsonPath(out, path);
+            PutJsonPlace(out, found.path, found.member, style);
             out += ", \"system\": \"";
             out += system;
             out += "\", \"slot\": ";
@@ -79,29 +105,31 @@ void AppendFoundName(std::string& out, const FoundName& found, const AnswerStyle
 }
 
 void AppendDuplicatesStart(std::string& out, const AnswerStyle& style) {
-    if (style.format == OutputFormat::Csv) out += "group,path,volume,mounted\r\n";
+    if (style.format != OutputFormat::Csv) return;
+    out += style.memberColumn ? "group,path,member,volume,mounted\r\n"
+                              : "group,path,volume,mounted\r\n";
 }
 
 void AppendDuplicate(std::string& out, std::size_t group, bool firstOfGroup, std::string_view path,
-                     const RecordedVolume& volume, const AnswerStyle& style) {
-    const std::string shown = Shown(path, style);
+                     std::string_view member, const RecordedVolume& volume,
+                     const AnswerStyle& style) {
     switch (style.format) {
         case OutputFormat::Text:
             if (firstOfGroup && group > 1) out += '\n';
-            out += shown;
+            PutTextPath(out, path, member, style);
             out += '\n';
             break;
         case OutputFormat::Csv:
             out += std::to_string(group);
             out += ',';
-            PutCsvField(out, shown);
+            PutCsvPath(out, path, member, style);
             PutCsvVolume(out, volume, style);
             break;
         case OutputFormat::JsonLines:
             out += "{\"group\": ";
             out += std::to_string(group);
             out += ", ";
-            PutJsonPath(out, shown);
+            PutJsonPlace(out, path, member, style);
             PutJsonVolume(out, volume, style);
             break;
     }

@@ -2,9 +2,8 @@
 
 #include <unordered_map>
 
+#include "catalogue/ArchiveMembers.h"
 #include "catalogue/NameChunks.h"
-#include "platform/core/Error.h"
-#include "platform/core/Paths.h"
 
 namespace nametables {
 
@@ -21,15 +20,14 @@ std::vector<std::vector<RecordedFile>> FindDuplicates(Database& db) {
     }
 
     std::vector<std::vector<RecordedFile>> groups;
-    Statement place(db, "SELECT volume, dir, name FROM files WHERE id = ?");
+    EntryPlaces places(db);
     for (const auto& [tables, files] : byTables) {
         if (files.size() < 2) continue;
         std::vector<RecordedFile>& group = groups.emplace_back();
         for (const std::int64_t file : files) {
-            place.Bind(1, file);
-            if (!place.Step()) throw Error(db.File(), "damaged: names of a file it does not hold");
-            group.push_back(RecordedFile{place.Integer(0), JoinPath(place.Bytes(1), place.Bytes(2))});
-            place.Reset();
+            EntryPlace place = places.Of(file);
+            group.push_back(
+                RecordedFile{place.volume, std::move(place.inside), std::move(place.member)});
         }
     }
     db.Execute("COMMIT");

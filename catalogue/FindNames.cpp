@@ -2,10 +2,9 @@
 
 #include <map>
 
+#include "catalogue/ArchiveMembers.h"
 #include "catalogue/NameChunks.h"
 #include "catalogue/TablesBlob.h"
-#include "platform/core/Error.h"
-#include "platform/core/Paths.h"
 
 namespace nametables {
 
@@ -23,7 +22,7 @@ std::vector<NameMatch> FindNames(Database& db, const std::vector<NamePattern>& p
                     const int slot = __builtin_ctz(slots);
                     slots &= slots - 1;
                     const std::size_t from = static_cast<std::size_t>(slot) * NameWidth;
-                    byFile.emplace(file, NameMatch{0, {}, static_cast<int>(k), slot,
+                    byFile.emplace(file, NameMatch{0, {}, {}, static_cast<int>(k), slot,
                                                    std::string(from < text.size()
                                                                    ? text.substr(from, NameWidth)
                                                                    : std::string_view())});
@@ -34,17 +33,14 @@ std::vector<NameMatch> FindNames(Database& db, const std::vector<NamePattern>& p
 
     std::vector<NameMatch> matches;
     matches.reserve(byFile.size());
-    Statement place(db, "SELECT volume, dir, name FROM files WHERE id = ?");
+    EntryPlaces places(db);
     for (auto it = byFile.begin(); it != byFile.end();) {
-        place.Bind(1, it->first);
-        if (!place.Step()) throw Error(db.File(), "damaged: names of a file it does not hold");
-        const std::int64_t volume = place.Integer(0);
-        const std::string inside = JoinPath(place.Bytes(1), place.Bytes(2));
-        place.Reset();
+        const EntryPlace place = places.Of(it->first);
         const auto end = byFile.upper_bound(it->first);
         for (; it != end; ++it) {
-            it->second.volume = volume;
-            it->second.inside = inside;
+            it->second.volume = place.volume;
+            it->second.inside = place.inside;
+            it->second.member = place.member;
             matches.push_back(std::move(it->second));
         }
     }

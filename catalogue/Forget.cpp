@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "catalogue/ArchiveMembers.h"
 #include "catalogue/NameChunks.h"
 #include "catalogue/VolumeMap.h"
 #include "platform/core/Paths.h"
@@ -51,7 +52,7 @@ std::size_t ForgetPath(Database& db, const RecordedVolumes& volumes, const std::
     // At the path itself, or anywhere below it.
     const char* where = "WHERE volume = ?1 AND ((dir = ?2 OR (dir > ?3 AND dir < ?4)) OR "
                         "(dir = ?5 AND name = ?6))";
-    Statement chosen(db, std::string("SELECT id, chunk FROM files ") + where);
+    Statement chosen(db, std::string("SELECT id, chunk, archive FROM files ") + where);
     Statement drop(db, std::string("DELETE FROM files ") + where);
     for (Statement* statement : {&chosen, &drop}) {
         statement->Bind(1, best->volume)
@@ -64,6 +65,8 @@ std::size_t ForgetPath(Database& db, const RecordedVolumes& volumes, const std::
     ChunkRemovals removals;
     while (chosen.Step()) {
         if (!chosen.IsNull(1)) removals[chosen.Integer(1)].insert(chosen.Integer(0));
+        if (HoldsMembers(static_cast<ArchiveReading>(chosen.Integer(2))))
+            DropMembers(db, chosen.Integer(0), removals);
     }
     chosen.Reset();
     drop.Run();

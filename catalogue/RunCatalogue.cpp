@@ -7,10 +7,12 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "catalogue/AddFiles.h"
 #include "catalogue/AddProgress.h"
 #include "catalogue/AddWalk.h"
+#include "catalogue/ArchiveMembers.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueRecords.h"
 #include "catalogue/Duplicates.h"
@@ -91,10 +93,12 @@ int Add(const CatalogueOptions& options) {
     walk.mask = options.mask;
     walk.recursive = options.recursive;
     OnCatalogue([&] {
-        AddToCatalogue(*db, *system, operands, walk, report,
-                       [&](const AddCounts& counts, const std::string& path) {
-                           progress.Show(counts, DirectoryPart(path));
-                       });
+        AddToCatalogue(
+            *db, *system, operands, walk, report,
+            [&](const AddCounts& counts, const std::string& path) {
+                progress.Show(counts, DirectoryPart(path));
+            },
+            nullptr, options.archives);
     });
     progress.Clear();
     return inputsFailed ? CatalogueNotFound : CatalogueDone;
@@ -109,8 +113,9 @@ int Find(const CatalogueOptions& options) {
     const std::vector<NameMatch> matches =
         db ? OnCatalogue([&] { return FindNames(*db, patterns); }) : std::vector<NameMatch>();
 
+    const bool members = db && OnCatalogue([&] { return CatalogueHoldsMembers(*db); });
     Answer answer;
-    const AnswerStyle style{options.format, answer.IsTerminal()};
+    const AnswerStyle style{options.format, answer.IsTerminal(), members};
     AppendFoundStart(answer.Buffer(), style);
     if (!matches.empty()) {
         const std::unique_ptr<VolumeSystem> system = MakeSystemVolumes();
@@ -130,15 +135,17 @@ int Find(const CatalogueOptions& options) {
 int Duplicates(const CatalogueOptions& options) {
     const std::unique_ptr<Database> db =
         OnCatalogue([&] { return OpenCatalogueForReading(CataloguePath(options)); });
+    const bool members = db && OnCatalogue([&] { return CatalogueHoldsMembers(*db); });
     Answer answer;
-    const AnswerStyle style{options.format, answer.IsTerminal()};
+    const AnswerStyle style{options.format, answer.IsTerminal(), members};
     AppendDuplicatesStart(answer.Buffer(), style);
     if (db) {
         const auto groups = OnCatalogue([&] { return FindDuplicates(*db); });
         const std::unique_ptr<VolumeSystem> system = MakeSystemVolumes();
         VolumeMap mounts(*system);
         const RecordedVolumes volumes = OnCatalogue([&] { return RecordedVolumes(*db, mounts); });
-        using Shown = std::pair<std::string, const RecordedVolume*>;
+        // Path, member, volume: ordered by path, then member.
+        using Shown = std::tuple<std::string, std::string, const RecordedVolume*>;
         std::vector<std::vector<Shown>> shownGroups;
         for (const std::vector<RecordedFile>& group : groups) {
             std::vector<Shown> shown;
@@ -146,17 +153,19 @@ int Duplicates(const CatalogueOptions& options) {
                 const RecordedVolume& volume = OnCatalogue([&]() -> const RecordedVolume& {
                     return volumes.Of(file.volume);
                 });
-                shown.emplace_back(volume.ShownPath(file.inside), &volume);
+                shown.emplace_back(volume.ShownPath(file.inside), file.member, &volume);
             }
             std::sort(shown.begin(), shown.end());
             shownGroups.push_back(std::move(shown));
         }
-        std::sort(shownGroups.begin(), shownGroups.end(),
-                  [](const auto& a, const auto& b) { return a.front().first < b.front().first; });
+        std::sort(shownGroups.begin(), shownGroups.end(), [](const auto& a, const auto& b) {
+            return std::tie(std::get<0>(a.front()), std::get<1>(a.front())) <
+                   std::tie(std::get<0>(b.front()), std::get<1>(b.front()));
+        });
         for (std::size_t g = 0; g < shownGroups.size(); ++g) {
             for (std::size_t k = 0; k < shownGroups[g].size(); ++k) {
-                const auto& [path, volume] = shownGroups[g][k];
-                AppendDuplicate(answer.Buffer(), g + 1, k == 0, path, *volume, style);
+                const auto& [path, member, volume] = shownGroups[g][k];
+                AppendDuplicate(answer.Buffer(), g + 1, k == 0, path, member, *volume, style);
                 answer.WriteIfFull();
             }
         }
@@ -184,8 +193,26 @@ int List(const CatalogueOptions& options) {
         const RecordedVolumes volumes = OnCatalogue([&] { return RecordedVolumes(*db, mounts); });
         std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> counts;  // files, tables
         OnCatalogue([&] {
-            Statement rows(*db, "SELECT volume, count(*), total(table_count) FROM files GROUP BY volume");
-            while (rows.Step()) counts[rows.Integer(0)] = {rows.Integer(1), rows.Integer(2)};
+            if (db->QueryInteger("PRAGMA user_version") < 2) {
+                Statement rows(
+                    *db, "SELECT volume, count(*), total(table_count) FROM files GROUP BY volume");
+                while (rows.Step()) counts[rows.Integer(0)] = {rows.Integer(1), rows.Integer(2)};
+                return;
+            }
+            // The records as the lister gives them: a data file, or a member in place of its
+            // archive.
+            Statement files(*db,
+                            "SELECT volume, sum(archive < 2), total(table_count) FROM files "
+                            "GROUP BY volume");
+            while (files.Step()) counts[files.Integer(0)] = {files.Integer(1), files.Integer(2)};
+            Statement members(*db,
+                              "SELECT files.volume, count(*), total(members.table_count) "
+                              "FROM members JOIN files ON files.id = members.file "
+                              "GROUP BY files.volume");
+            while (members.Step()) {
+                counts[members.Integer(0)].first += members.Integer(1);
+                counts[members.Integer(0)].second += members.Integer(2);
+            }
         });
         std::vector<const RecordedVolume*> ordered;
         for (const auto& [id, volume] : volumes.All()) ordered.push_back(&volume);

@@ -152,19 +152,22 @@ void WriteJsonLinesFailure(std::string& out, std::string_view path, std::string_
     PutError(out, reason);
 }
 
+void PutJsonMember(std::string& out, std::string_view member) {
+    out += ", ";
+    PutBytesKey(out, "member", member);
+}
+
 void WriteJsonLinesMemberRecord(std::string& out, std::string_view path, std::string_view member,
                                 const ListingColumns& columns) {
     PutPath(out, path);
-    out += ", ";
-    PutBytesKey(out, "member", member);
+    PutJsonMember(out, member);
     PutTables(out, columns);
 }
 
 void WriteJsonLinesMemberFailure(std::string& out, std::string_view path,
                                  std::string_view member, std::string_view reason) {
     PutPath(out, path);
-    out += ", ";
-    PutBytesKey(out, "member", member);
+    PutJsonMember(out, member);
     PutError(out, reason);
 }
 

@@ -39,4 +39,8 @@ bool PutJsonString(std::string& out, std::string_view bytes);
 // without braces: what every object of a file begins with.
 void PutJsonPath(std::string& out, std::string_view path);
 
+// Appends ", " and the "member" member, with "member_base64" after it when the member's
+// name is not valid UTF-8: what follows the path in the object of an archive's member.
+void PutJsonMember(std::string& out, std::string_view member);
+
 }  // namespace nametables

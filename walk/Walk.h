@@ -59,6 +59,10 @@ public:
         Unreadable(file, Error(error.Path(), std::string(member) + ": " + error.Reason()));
     }
 
+    // The archive `file`, with `status` as it was read, gave all its members (none, when no
+    // member matches the mask): what a catalogue needs to know it holds the whole archive.
+    virtual void ArchiveListed(const FoundFile& /*file*/, const FileStatus& /*status*/) {}
+
     // An operand refused, a directory that cannot be read or entered: the walk goes on.
     virtual void Problem(const Error& error) = 0;
 

@@ -96,7 +96,8 @@ FindAnswer FileCatalogue::Find(const std::string& pattern, const std::atomic<boo
     answer.names.reserve(found.size());
     for (const FoundName& name : found) {
         answer.names.push_back(CatalogueHit{name.name, name.system, name.slot + 1, name.path,
-                                            name.volume->Name(), name.volume->Mounted()});
+                                            name.volume->Name(), name.volume->Mounted(),
+                                            name.member});
     }
     return answer;
 }

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/core/Paths.h"
 #include "platform/qt/Application.h"
 #include "settings/WindowState.h"
 #include "window/Unit1.h"
@@ -15,14 +16,15 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// "12 names in 3 files": results come ordered by path, so a file's names are together.
+// "12 names in 3 files": results come ordered by path and member, so the names of a file
+// (or of a member of an archive, counted as a file) are together.
 std::string FoundText(const FindAnswer& answer) {
     if (answer.names.empty()) return "No name matches.";
     std::size_t files = 0;
-    const std::string* last = nullptr;
+    const CatalogueHit* last = nullptr;
     for (const CatalogueHit& found : answer.names) {
-        if (last == nullptr || *last != found.path) ++files;
-        last = &found.path;
+        if (last == nullptr || last->path != found.path || last->member != found.member) ++files;
+        last = &found;
     }
     return Counted(answer.names.size(), "name", "names") + " in " + Counted(files, "file", "files");
 }
@@ -32,7 +34,8 @@ FindWindowView::Row RowOf(const CatalogueHit& found) {
     row.name = found.name;
     row.system = std::string(1, static_cast<char>('A' + found.system));
     row.slot = std::to_string(found.slot);
-    row.path = found.path;
+    // A member as the lister names it.
+    row.path = found.member.empty() ? found.path : found.path + " :: " + found.member;
     row.volume = found.mounted ? found.volume : "not mounted: " + found.volume;
     row.greyed = !found.mounted;
     return row;
@@ -160,16 +163,29 @@ void FindWindow::OpenWaiting() {
     OpenNow(found);
 }
 
+// A member of an archive: the window's file list shows the archive, not what is inside
+// it, so the archive is selected (its columns as the window scans it) and the status line
+// says which member holds the name.
 void FindWindow::OpenNow(const CatalogueHit& found) {
     std::string problem;
     Application().Dispatch([&] {
         try {
-            form_.ShowFoundName(found.path, found.system, found.slot);
+            if (found.member.empty()) {
+                form_.ShowFoundName(found.path, found.system, found.slot);
+            } else {
+                form_.ShowFoundFile(found.path);
+            }
         } catch (const std::exception& e) {
             problem = e.what();
         }
     });
-    note_ = problem;
+    if (problem.empty() && !found.member.empty()) {
+        std::string name = found.name;
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        note_ = name + " is in " + found.member + " inside " + FileNamePart(found.path);
+    } else {
+        note_ = problem;
+    }
     ShowStatus(status_);
 }
 

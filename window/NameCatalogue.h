@@ -16,10 +16,11 @@ struct CatalogueHit {
     std::string path;    // the file's path where its volume is (or was last) mounted
     std::string volume;  // the volume's label, else its UUID, else its mount source
     bool mounted = true;
+    std::string member;  // for a member of the archive at `path`, its path inside it
 };
 
-// What a search gives: the names that match, in the catalogue's order (path, then table,
-// then slot), or that the catalogue holds nothing at all.
+// What a search gives: the names that match, in the catalogue's order (path, then member,
+// then table, then slot), or that the catalogue holds nothing at all.
 struct FindAnswer {
     bool catalogueEmpty = false;
     std::vector<CatalogueHit> names;

@@ -39,7 +39,7 @@ void TForm1::OpenPath(const std::string& path) {
     flbChange();
 }
 
-void TForm1::ShowFoundName(const std::string& path, int system, int slot) {
+void TForm1::ShowFoundFile(const std::string& path) {
     const bool hidden = !FileMask(flb.Mask()).Matches(FileNamePart(path));
     try {
         OpenPath(path);
@@ -47,11 +47,15 @@ void TForm1::ShowFoundName(const std::string& path, int system, int slot) {
         if (hidden) throw Error(path, "hidden by the file list's mask \"" + flb.Mask() + "\"");
         throw;
     }
+    BringToFront();
+}
+
+void TForm1::ShowFoundName(const std::string& path, int system, int slot) {
+    ShowFoundFile(path);
     const std::array<TListBox*, TablesPerFile> columns{&lb1, &lb2, &lb3, &lb4};
     if (system >= 0 && static_cast<std::size_t>(system) < columns.size()) {
         columns[static_cast<std::size_t>(system)]->SetItemIndex(slot - 1);
     }
-    BringToFront();
 }
 
 }  // namespace nametables

@@ -70,9 +70,11 @@ public:
     // files the mask selects, in the Find window.
     void AddFolderClick();
 
-    // Shows the file at `path` as OpenPath does, selects slot `slot` (1 to 32) of table
-    // `system` (0 to 3) in its column and brings the window to the front. A file the mask
-    // hides raises Error saying so; the mask stays.
+    // Shows the file at `path` as OpenPath does and brings the window to the front. A file
+    // the mask hides raises Error saying so; the mask stays.
+    void ShowFoundFile(const std::string& path);
+    // ShowFoundFile, then selects slot `slot` (1 to 32) of table `system` (0 to 3) in its
+    // column.
     void ShowFoundName(const std::string& path, int system, int slot);
 
     // An export's walk is running.

@@ -164,9 +164,9 @@ TEST(CatalogueFaults, FileThatIsNoCatalogueIsRefusedAndLeftAlone) {
          "damaged: cut short at " + std::to_string(goodBytes.size() - 1000) + " of its " +
              std::to_string(goodBytes.size()) + " bytes"},
         // The user version, four bytes at 60, big endian.
-        {"newer", withByte(63, 2),
-         "made by a newer version of nametables-catalogue (catalogue version 2, this one "
-         "reads version 1)"},
+        {"newer", withByte(63, 3),
+         "made by a newer version of nametables-catalogue (catalogue version 3, this one "
+         "reads version 2)"},
         // The application id, four bytes at 68.
         {"another program's", withByte(68, 0x7F), "not a catalogue: a database of another program"},
     };

@@ -430,7 +430,7 @@ TEST(Install, CatalogueCompletionCompletesCommandsAndTheirOptions) {
          {"nametables-catalogue", "--catalogue", "=", "x.sqlite", ""},
          "add duplicates find forget list"},
         {"nametables-catalogue add -", {"nametables-catalogue", "add", "-"},
-         "-- --catalogue= --files0-from= --help --mask= --recursive -h -m -r"},
+         "-- --archives --catalogue= --files0-from= --help --mask= --recursive -h -m -r"},
         {"nametables-catalogue add -r d", {"nametables-catalogue", "add", "-r", "d"}, "data.img dir1"},
         {"nametables-catalogue find --", {"nametables-catalogue", "find", "--"},
          "--catalogue= --format= --help"},

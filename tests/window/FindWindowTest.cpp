@@ -9,11 +9,15 @@
 #include <QTableView>
 #include <QTimer>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 #include "../catalogue/FakeVolumes.h"
+#include "ArchiveBytes.h"
 #include "FakeCatalogue.h"
 #include "WindowFixture.h"
+#include "catalogue/AddWalk.h"
+#include "catalogue/CatalogueFile.h"
 #include "settings/WindowState.h"
 #include "window/FileCatalogue.h"
 #include "window/FindWindow.h"
@@ -612,6 +616,56 @@ TEST_F(FindingInCatalogue, FolderAddedFromTheWindowIsFoundInOrderAndOpens) {
     EXPECT_EQ(form.Caption(), form.BaseCaption + " c.img");
     EXPECT_EQ(form.lb2.ItemIndex(), 29);
     EXPECT_EQ(form.lb2.Items()[29], "PICK--30");
+    EXPECT_TRUE(errors.empty());
+}
+
+// A name held by a member of an archive (add --archives) shows the member after its
+// archive; opening it shows the archive's folder with the archive selected and its columns
+// as the window scans it (the file list does not enter archives, so no name is selected),
+// and the status line says which member holds the name.
+TEST_F(FindingInCatalogue, MemberOfAnArchiveOpensItsArchiveAndSaysWhichMember) {
+    const std::string a = WriteTables("a.img", {"STRNG"});
+    ByteBuilder disk;
+    disk.Filler(16).FullTable("STRNG").Filler(4);
+    const std::string zip = Write(
+        "backup.zip", WriteArchive({"zip", "", "", ""},
+                                   {{"disks/", "", true}, {"disks/DISK7.IMG", disk.String()}}));
+    std::filesystem::create_directories(DirectoryPart(cataloguePath));
+    {
+        const std::unique_ptr<Database> db = OpenCatalogueForWriting(cataloguePath);
+        FakeVolumes volumes(*machine);
+        WalkOptions walk;
+        walk.recursive = true;
+        Operand operand;
+        operand.path = data;
+        std::vector<std::string> problems;
+        AddToCatalogue(
+            *db, volumes, {operand}, walk,
+            [&](const Error& error) { problems.push_back(error.what()); },
+            [](const AddCounts&, const std::string&) {}, nullptr, true);
+        ASSERT_EQ(problems, std::vector<std::string>{});
+    }
+    TForm1& form = OpenFinding(data);
+    Find(form, "strng-07");
+    ASSERT_EQ(Results(form),
+              (std::vector<Cells>{{"STRNG-07", "A", "7", a, "DISK1"},
+                                  {"STRNG-07", "A", "7", zip + " :: disks/DISK7.IMG", "DISK1"}}));
+    EXPECT_EQ(View(form).Status(), "2 names in 2 files");
+
+    // The plain file first, its name selected; then the member.
+    QTest::keyClick(&Child<QLineEdit>(form, "findText"), Qt::Key_Return);
+    EXPECT_EQ(form.flb.FileName(), a);
+    EXPECT_EQ(form.lb1.ItemIndex(), 6);
+    Find(form, "strng-07");
+    auto& table = Child<QTableView>(form, "findResults");
+    QTest::keyClick(&Child<QLineEdit>(form, "findText"), Qt::Key_Down);
+    QTest::keyClick(&table, Qt::Key_Down);
+    QTest::keyClick(&table, Qt::Key_Return);
+    EXPECT_EQ(form.flb.FileName(), zip);
+    EXPECT_EQ(form.Caption(), form.BaseCaption + " backup.zip");
+    EXPECT_EQ(form.dlb.Directory(), data);
+    EXPECT_EQ(ShownOf(form).selected, (std::vector<int>{-1, -1, -1, -1}));
+    EXPECT_EQ(View(form).Status(), "STRNG-07 is in disks/DISK7.IMG inside backup.zip");
     EXPECT_TRUE(errors.empty());
 }
 
