@@ -128,7 +128,10 @@ AddFolderSummary FileCatalogue::Add(const std::string& directory, const std::str
                 counts = now;
                 progress(AddFolderProgress{now.read + now.skipped, total, DirectoryPart(path)});
             },
-            &stop);
+            // Archives are entered, as Find shows their members: adding a folder from the
+            // window must not turn the archives an earlier add looked inside back into
+            // plain files.
+            &stop, true);
     });
     summary.filesRead = counts.read;
     summary.filesUnchanged = counts.skipped;

@@ -630,20 +630,12 @@ TEST_F(FindingInCatalogue, MemberOfAnArchiveOpensItsArchiveAndSaysWhichMember) {
     const std::string zip = Write(
         "backup.zip", WriteArchive({"zip", "", "", ""},
                                    {{"disks/", "", true}, {"disks/DISK7.IMG", disk.String()}}));
-    std::filesystem::create_directories(DirectoryPart(cataloguePath));
     {
-        const std::unique_ptr<Database> db = OpenCatalogueForWriting(cataloguePath);
-        FakeVolumes volumes(*machine);
-        WalkOptions walk;
-        walk.recursive = true;
-        Operand operand;
-        operand.path = data;
-        std::vector<std::string> problems;
-        AddToCatalogue(
-            *db, volumes, {operand}, walk,
-            [&](const Error& error) { problems.push_back(error.what()); },
-            [](const AddCounts&, const std::string&) {}, nullptr, true);
-        ASSERT_EQ(problems, std::vector<std::string>{});
+        // Added as the window adds a folder, which looks inside archives.
+        const std::atomic<bool> stop{false};
+        const AddFolderSummary summary = Catalogue()->Add(
+            data, "*.*", [](const AddFolderProgress&) {}, stop);
+        ASSERT_EQ(summary.problems, std::vector<std::string>{});
     }
     TForm1& form = OpenFinding(data);
     Find(form, "strng-07");
