@@ -162,7 +162,16 @@ void TForm1::FormClose() {
         {{"Drive", dcb.Drive()}, {"Directory", dlb.Directory()}, {"FileName", flb.FileName()}});
 }
 
-void TForm1::flbChange() { ShowFile(flb.FileName()); }
+void TForm1::flbChange() {
+    const std::string path = flb.FileName();
+    // Nothing selected (a list read anew): no file to scan, so no "Busy" to paint and no
+    // events to let through; the columns keep what they show, as for a file gone.
+    if (path.empty()) {
+        SetCaption(BaseCaption + " ");
+        return;
+    }
+    ShowFile(path);
+}
 
 std::shared_ptr<const ShownTables> TForm1::ShowFile(const std::string& path) {
     SetCaption(BaseCaption + " " + FileNamePart(path));
