@@ -33,8 +33,8 @@ namespace {
 
 using testing::TempDir;
 
-constexpr int Runs = 21;           // of each program, after one of each to warm the caches
-constexpr int ReportFd = 3;        // where a started program writes its first paint
+constexpr int Runs = 21;     // of each program, after one of each to warm the caches
+constexpr int ReportFd = 3;  // where a started program writes its first paint
 constexpr int PaintTimeoutMs = 30000;
 
 std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -57,7 +57,9 @@ std::vector<std::string> FreshEnvironment(const TempDir& root) {
         std::string(FirstPaintVariable) + "=" + std::to_string(ReportFd),
     };
     for (const char* kept : {"PATH", "LANG", "LC_ALL", "LC_CTYPE", "TMPDIR"}) {
-        if (const char* value = std::getenv(kept)) environment.push_back(std::string(kept) + "=" + value);
+        if (const char* value = std::getenv(kept)) {
+            environment.push_back(std::string(kept) + "=" + value);
+        }
     }
     return environment;
 }
@@ -118,7 +120,9 @@ double TimeStart(const std::string& built) {
     if (report.empty() || *end != '\n') Fail(FileName(built) + " did not report its first paint");
     const bool closed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     const bool ended = WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
-    if (!closed && !ended) Fail(FileName(built) + " failed (status " + std::to_string(status) + ")");
+    if (!closed && !ended) {
+        Fail(FileName(built) + " failed (status " + std::to_string(status) + ")");
+    }
     // steady_clock is CLOCK_MONOTONIC, the clock of the report.
     return painted - Seconds(start.time_since_epoch());
 }

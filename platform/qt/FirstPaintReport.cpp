@@ -28,7 +28,8 @@ protected:
         if (event->type() == QEvent::Paint && !reported_) {
             reported_ = true;
             watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(this, [this] { Report(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { Report(); }, Qt::QueuedConnection);
         }
         return false;
     }
