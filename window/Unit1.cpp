@@ -175,6 +175,10 @@ void TForm1::flbChange() {
 
 std::shared_ptr<const ShownTables> TForm1::ShowFile(const std::string& path, const ScanFile& scan) {
     SetCaption(BaseCaption + " " + FileNamePart(path));
+    // Nothing selected (a list read anew) names no file: as for a file that does not exist,
+    // nothing is scanned, no "Busy" painted and no events let through; the columns keep
+    // what they show.
+    if (path.empty()) return nullptr;
     std::shared_ptr<const ShownTables> contents;
     try {
         contents = LoadContents(scan);
@@ -195,6 +199,7 @@ void TForm1::dlbChange() { flb.SetDirectory(dlb.Directory()); }
 void TForm1::dcbChange() { dlb.SetDrive(dcb.Drive()); }
 
 std::shared_ptr<const ShownTables> TForm1::LoadContents(const std::string& path) {
+    if (path.empty()) return nullptr;  // no file: nothing to show
     return LoadContents(ScanByPath(path));
 }
 

@@ -20,6 +20,7 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/DirectoryWatch.h"
 #include "platform/qt/DrawnText.h"
+#include "platform/qt/FirstPaintReport.h"
 #include "platform/qt/Fonts.h"
 
 namespace nametables {
@@ -187,6 +188,7 @@ void TForm::Create() {
     Application().Dispatch([this] {
         if (OnCreate) OnCreate();
     });
+    ReportFirstPaint(*widget_);
     widget_->show();
 }
 
