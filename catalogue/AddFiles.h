@@ -8,8 +8,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "catalogue/Sqlite.h"
@@ -78,7 +78,7 @@ private:
     struct Directory;
     struct PendingFile;
 
-    Directory& DirectoryOf(const std::string& runPath);
+    Directory& DirectoryOf(std::string_view runPath);
     Directory& LoadDirectory(const std::string& absolute);
     std::optional<std::int64_t> VolumeId(Volume& volume);
     void SweepLevel(Directory& directory);

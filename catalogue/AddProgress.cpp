@@ -2,6 +2,7 @@
 
 #include "cli/ProgramMessages.h"
 #include "cli/TerminalText.h"
+#include "platform/core/Paths.h"
 
 namespace nametables {
 
@@ -12,12 +13,12 @@ constexpr std::size_t DirectoryRoom = 50;  // of the line's 80 columns
 
 }  // namespace
 
-void AddProgress::Show(const AddCounts& counts, const std::string& directory) {
+void AddProgress::Show(const AddCounts& counts, std::string_view path) {
     if (!terminal_) return;
     const auto now = std::chrono::steady_clock::now();
     if (shown_ && now - last_ < Interval) return;
     last_ = now;
-    std::string shownDirectory = PathControlsAsQuestionMarks(directory);
+    std::string shownDirectory = PathControlsAsQuestionMarks(DirectoryPart(path));
     if (shownDirectory.size() > DirectoryRoom)  // the end of the path says most
         shownDirectory = "..." + shownDirectory.substr(shownDirectory.size() - DirectoryRoom + 3);
     // Carriage return, the line, erase to its end: the line is drawn over itself.

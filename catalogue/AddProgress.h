@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "catalogue/AddFiles.h"
 
@@ -17,7 +18,9 @@ public:
     AddProgress(const AddProgress&) = delete;
     AddProgress& operator=(const AddProgress&) = delete;
 
-    void Show(const AddCounts& counts, const std::string& directory);
+    // After each file: `path` is the file's, and its directory is shown. Cheap when nothing
+    // is drawn, as it is called for every file.
+    void Show(const AddCounts& counts, std::string_view path);
     // Takes the line away (before a message, at the end).
     void Clear();
 

@@ -29,12 +29,15 @@ constexpr int BusyMilliseconds = 10 * 60 * 1000;
 constexpr char SqliteMagic[] = "SQLite format 3";  // with its NUL, the first 16 bytes
 constexpr ssize_t HeaderSize = 100;
 
-// Pages of 64 KiB hold a chunk of names each (NameChunks.h).
+// Pages of 64 KiB hold a chunk of names each (NameChunks.h). Written in one transaction
+// whose journal stays in memory: the file is new and no one else sees it until it is linked
+// into place, so a run stopped halfway leaves only a temporary file that is never used.
 constexpr const char* Schema = R"sql(
 PRAGMA page_size = 65536;
+PRAGMA journal_mode = MEMORY;
+BEGIN;
 PRAGMA application_id = 1314145089;
 PRAGMA user_version = 1;
-BEGIN;
 CREATE TABLE volumes(
   id INTEGER PRIMARY KEY,
   key BLOB NOT NULL UNIQUE,
@@ -224,8 +227,11 @@ std::unique_ptr<Database> OpenCatalogueForWriting(const std::string& file) {
     auto db = std::make_unique<Database>(target, SQLITE_OPEN_READWRITE, BusyMilliseconds);
     CheckCatalogue(*db);
     // An add looks up each directory's files and rewrites the last chunk with each commit:
-    // pages read through the map and a cache that holds the pages it comes back to.
-    db->Execute("PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -32768");
+    // pages read through the map and a cache that holds the pages it comes back to. What a
+    // statement keeps to undo itself stays in memory: a page of 64 KiB would otherwise go to
+    // a temporary file each time.
+    db->Execute("PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -32768; "
+                "PRAGMA temp_store = MEMORY");
     return db;
 }
 

@@ -93,7 +93,7 @@ int Add(const CatalogueOptions& options) {
     OnCatalogue([&] {
         AddToCatalogue(*db, *system, operands, walk, report,
                        [&](const AddCounts& counts, const std::string& path) {
-                           progress.Show(counts, DirectoryPart(path));
+                           progress.Show(counts, path);
                        });
     });
     progress.Clear();
