@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "platform/core/Error.h"
 #include "platform/core/Paths.h"
@@ -161,10 +162,12 @@ void CheckCatalogue(Database& db) {
             throw Error(file, "damaged: cut short at " + std::to_string(info.st_size) +
                                   " of its " + std::to_string(whole) + " bytes");
         }
+        Statement present(db, "SELECT name FROM sqlite_schema WHERE type = 'table' "
+                              "AND name IN ('volumes', 'files', 'name_chunks')");
+        std::set<std::string, std::less<>> tables;
+        while (present.Step()) tables.emplace(present.Bytes(0));
         for (const char* table : {"volumes", "files", "name_chunks"}) {
-            Statement present(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?");
-            present.BindText(1, table);
-            if (!present.Step() || present.Integer(0) != 1)
+            if (!tables.contains(table))
                 throw Error(file, std::string("damaged: it has no table '") + table + "'");
         }
         db.Execute("COMMIT");
@@ -196,7 +199,7 @@ void CreateCatalogue(const std::string& target) {
 
 }  // namespace
 
-std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file) {
+std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file, CatalogueReads reads) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) {
         if (errno == ENOENT) return nullptr;
@@ -211,8 +214,14 @@ std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file) {
         file, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, BusyMilliseconds);
     CheckCatalogue(*db);
     db->Execute("PRAGMA query_only = 1");
-    // A search reads every table once: mapped, the pages are not copied.
-    db->Execute("PRAGMA mmap_size = 1073741824");
+    if (reads == CatalogueReads::Repeatedly) {
+        // Each search reads every page of names again: mapped, they are not copied.
+        db->Execute("PRAGMA mmap_size = 1073741824");
+    } else {
+        // Read once, the pages are copied into a few buffers used over and over: the first
+        // touch of every few pages of a map, and of fresh memory, costs more than the copy.
+        db->Execute("PRAGMA cache_size = 4");
+    }
     return db;
 }
 

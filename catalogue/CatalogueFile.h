@@ -25,12 +25,17 @@ namespace nametables {
 // The version of the schema this program writes; a catalogue made by a later one is refused.
 inline constexpr int CatalogueVersion = 1;
 
+// How a reader goes over the catalogue's names: a command once, from start to end; a window
+// again with each key typed.
+enum class CatalogueReads { Once, Repeatedly };
+
 // The catalogue at `file`, opened for reading: nothing when no file is there (an empty
 // catalogue). Raises Error naming the file ("'FILE': reason" on standard error) when it
 // cannot be read or is not a catalogue this program reads: a file of another kind, a
 // database of another program, one that is cut short or damaged, one of a newer version.
 // Such a file is never changed. Works on a read-only place.
-std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file);
+std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file,
+                                                  CatalogueReads reads = CatalogueReads::Repeatedly);
 
 // The catalogue at `file`, opened for writing, created when no file is there (mode 0600,
 // whatever the umask; the directory must exist). A link at `file` is followed when it

@@ -102,7 +102,7 @@ int Add(const CatalogueOptions& options) {
 
 int Find(const CatalogueOptions& options) {
     const std::unique_ptr<Database> db =
-        OnCatalogue([&] { return OpenCatalogueForReading(CataloguePath(options)); });
+        OnCatalogue([&] { return OpenCatalogueForReading(CataloguePath(options), CatalogueReads::Once); });
     std::vector<NamePattern> patterns;
     for (const std::string& pattern : options.operands) patterns.emplace_back(pattern);
     // No catalogue yet is an empty one.
@@ -129,7 +129,7 @@ int Find(const CatalogueOptions& options) {
 
 int Duplicates(const CatalogueOptions& options) {
     const std::unique_ptr<Database> db =
-        OnCatalogue([&] { return OpenCatalogueForReading(CataloguePath(options)); });
+        OnCatalogue([&] { return OpenCatalogueForReading(CataloguePath(options), CatalogueReads::Once); });
     Answer answer;
     const AnswerStyle style{options.format, answer.IsTerminal()};
     AppendDuplicatesStart(answer.Buffer(), style);
@@ -176,7 +176,7 @@ std::string LocalMinute(std::int64_t seconds) {
 
 int List(const CatalogueOptions& options) {
     const std::unique_ptr<Database> db =
-        OnCatalogue([&] { return OpenCatalogueForReading(CataloguePath(options)); });
+        OnCatalogue([&] { return OpenCatalogueForReading(CataloguePath(options), CatalogueReads::Once); });
     Answer answer;
     if (db) {
         const std::unique_ptr<VolumeSystem> system = MakeSystemVolumes();
