@@ -92,23 +92,44 @@ inline double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// Where a timed program's standard output goes: /dev/null, which some programs notice and
+// stop early for (GNU grep answers as -q does), or a pipe the benchmark reads to its end, as
+// a user's terminal or the next command of a pipeline would.
+enum class Output { Null, DrainedPipe };
+
 // Runs the program `command` to its end and returns the wall-clock seconds from spawn to
-// wait; a program that cannot start or does not exit with 0 (or `alsoFine`, such as grep's
-// 1 for "nothing matched") ends the benchmark.
-inline double RunProcessSeconds(const std::vector<std::string>& command, int alsoFine = 0) {
+// wait (with `output` a drained pipe, until its output is read too); a program that cannot
+// start or does not exit with 0 (or `alsoFine`, such as grep's 1 for "nothing matched") ends
+// the benchmark.
+inline double RunProcessSeconds(const std::vector<std::string>& command, int alsoFine = 0,
+                                Output output = Output::Null) {
     std::vector<char*> argv;
     for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
     // What the program prints is not the benchmark's output.
+    int pipeEnds[2] = {-1, -1};
+    if (output == Output::DrainedPipe && ::pipe2(pipeEnds, O_CLOEXEC) != 0) Fail("pipe failed");
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (output == Output::DrainedPipe)
+        ::posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    else
+        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
 
     const Clock::time_point start = Clock::now();
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
+    if (output == Output::DrainedPipe) {
+        ::close(pipeEnds[1]);
+        char buffer[65536];
+        for (ssize_t got = 1; spawned == 0 && (got > 0 || errno == EINTR);) {
+            errno = 0;
+            got = ::read(pipeEnds[0], buffer, sizeof buffer);
+        }
+        ::close(pipeEnds[0]);
+    }
     if (spawned != 0) Fail("cannot start " + command[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);

@@ -11,9 +11,12 @@
 //   (e) `find PATTERN` for ten patterns (selective and common substrings of 3 to 8
 //       letters, two with wildcards, one matching nothing), against
 //   (f) LC_ALL=C grep -c -i -F PATTERN over the lister's CSV of the tree (cached), which is
-//       what a user does without a catalogue.
+//       what a user does without a catalogue. Its output goes to /dev/null, which GNU grep
+//       notices: it then stops at the first match, as -q does;
+//   (g) the same grep and (h) the same find, each with its output read from a pipe to its
+//       end, as a terminal or the next command of a pipeline does: what a user waits for.
 // Prints the medians, the catalogue's size and add's peak memory; a ratio per line, and last
-// `bench_catalogue: ratio X (goal <= 0.25)` for find.
+// `bench_catalogue: ratio X (goal <= 0.25)` for find against (f).
 //
 // Usage: bench_catalogue [--files N]
 #include <fcntl.h>
@@ -76,21 +79,21 @@ struct Pair {
     double floor = 0;
 };
 
-// Times `program` against `floor` in alternating rounds; `before` runs untimed before each
-// run of the program.
+// Times `program` against `floor` in alternating rounds, both writing to `output`; `before`
+// runs untimed before each run of the program.
 template <typename Before>
 Pair Alternate(const std::vector<std::string>& program, const std::vector<std::string>& floor,
-               Before before, int alsoFine = 0) {
+               Before before, int alsoFine = 0, Output output = Output::Null) {
     std::vector<double> programTimes, floorTimes;
     for (int round = 0; round < Rounds; ++round) {
         if (round % 2 == 0) {
             before();
-            programTimes.push_back(RunProcessSeconds(program, alsoFine));
-            floorTimes.push_back(RunProcessSeconds(floor, alsoFine));
+            programTimes.push_back(RunProcessSeconds(program, alsoFine, output));
+            floorTimes.push_back(RunProcessSeconds(floor, alsoFine, output));
         } else {
-            floorTimes.push_back(RunProcessSeconds(floor, alsoFine));
+            floorTimes.push_back(RunProcessSeconds(floor, alsoFine, output));
             before();
-            programTimes.push_back(RunProcessSeconds(program, alsoFine));
+            programTimes.push_back(RunProcessSeconds(program, alsoFine, output));
         }
     }
     return Pair{Median(programTimes), Median(floorTimes)};
@@ -122,15 +125,21 @@ int Run(std::size_t files) {
 
     const std::string csv = out / "tree.csv";
     RunProcessSeconds({NAMETABLES_LIST_EXE, "-r", "--format=csv", "-o", csv, treeDir.Path()});
-    std::vector<double> findTimes, grepTimes;
+    std::vector<double> findTimes, grepTimes, findPipedTimes, grepPipedTimes;
     for (const std::string& pattern : Patterns) {
-        const Pair one = Alternate({NAMETABLES_CATALOGUE_EXE, option, "find", pattern},
-                                   {"/usr/bin/grep", "-c", "-i", "-F", pattern, csv}, [] {}, 1);
-        findTimes.push_back(one.program);
-        grepTimes.push_back(one.floor);
+        const std::vector<std::string> find = {NAMETABLES_CATALOGUE_EXE, option, "find", pattern};
+        const std::vector<std::string> grep = {"/usr/bin/grep", "-c", "-i", "-F", pattern, csv};
+        const Pair toNull = Alternate(find, grep, [] {}, 1);
+        findTimes.push_back(toNull.program);
+        grepTimes.push_back(toNull.floor);
+        const Pair piped = Alternate(find, grep, [] {}, 1, Output::DrainedPipe);
+        findPipedTimes.push_back(piped.program);
+        grepPipedTimes.push_back(piped.floor);
     }
     const double find = Median(findTimes);
     const double grep = Median(grepTimes);
+    const double findPiped = Median(findPipedTimes);
+    const double grepPiped = Median(grepPipedTimes);
 
     std::printf("bench_catalogue: %zu files of %zu bytes in %zu folders, %zu tables; medians of %d runs\n",
                 corpus.paths.size(), CorpusFileSize, folders, corpus.tables, Rounds);
@@ -141,10 +150,13 @@ int Run(std::size_t files) {
     std::printf("bench_catalogue: (e) find, median of %zu patterns       %9.3f ms\n", Patterns.size(), find * 1e3);
     std::printf("bench_catalogue: (f) grep -c -i -F over %llu bytes of CSV %9.3f ms\n",
                 static_cast<unsigned long long>(FileSizeOf(csv)), grep * 1e3);
+    std::printf("bench_catalogue: (g) grep -c -i -F, output to a drained pipe %9.3f ms\n", grepPiped * 1e3);
+    std::printf("bench_catalogue: (h) find, output to a drained pipe    %9.3f ms\n", findPiped * 1e3);
     std::printf("bench_catalogue: catalogue of %llu bytes; add's peak memory %ld KiB\n",
                 static_cast<unsigned long long>(catalogueSize), peakKib);
     PrintRatio(first.program / first.floor, 2, "first add: ratio");
     PrintRatio(again.program / again.floor, 1.5, "add again: ratio");
+    std::printf("bench_catalogue: find against grep to a drained pipe: ratio %.2f\n", findPiped / grepPiped);
     PrintRatio(find / grep, 0.25);
     return 0;
 }

@@ -38,6 +38,19 @@ std::string AbsoluteDirectory(const std::string& runPath) {
     return resolved ? std::string(resolved.get()) : std::string();
 }
 
+// DirectoryPart and FileNamePart without a copy: asked for every file of a walk.
+std::string_view DirectoryOfPath(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string_view NameOfPath(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 // The path a directory's range of subdirectories starts after and ends before: every
 // directory below `dir`, and nothing else, lies strictly between them.
 std::pair<std::string, std::string> RangeBelow(const std::string& dir) {
@@ -67,14 +80,27 @@ struct AddRun::RecordedEntry {
     RecordedStat stat;
     ArchiveReading reading = ArchiveReading::NotLookedFor;
     std::string mask;  // an archive's
+    bool seen = false;  // found again in this run
 };
 
 struct AddRun::Directory {
+    // Looks names up as views, so that a file's name is not copied to be looked for.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+
+    std::string runPath;   // as the run last named it
     std::string absolute;  // links resolved; empty when it could not be resolved
     Volume* volume = nullptr;  // none: not on any mount, nothing recorded
     std::string inside;
-    std::unordered_map<std::string, RecordedEntry> recorded;
-    std::unordered_set<std::string> seen;  // found again in this run
+    std::unordered_map<std::string, RecordedEntry, NameHash, std::equal_to<>> recorded;
+
+    void Seen(std::string_view name) {
+        if (const auto found = recorded.find(name); found != recorded.end()) found->second.seen = true;
+    }
 };
 
 struct AddRun::PendingMember {
@@ -146,40 +172,42 @@ AddRun::Directory& AddRun::LoadDirectory(const std::string& absolute) {
     return *current_;
 }
 
-AddRun::Directory& AddRun::DirectoryOf(const std::string& runPath) {
+AddRun::Directory& AddRun::DirectoryOf(std::string_view runPath) {
+    // The files of a directory come one after the other, named alike.
+    if (current_ && !current_->absolute.empty() && current_->runPath == runPath) return *current_;
     // Keyed by where the directory is, so that "dir", "dir/" and "./dir" are one.
-    std::string& absolute = resolved_[runPath];
-    if (absolute.empty()) absolute = AbsoluteDirectory(runPath);
-    if (current_ && !absolute.empty() && current_->absolute == absolute) return *current_;
-    return LoadDirectory(absolute);
+    std::string& absolute = resolved_[std::string(runPath)];
+    if (absolute.empty()) absolute = AbsoluteDirectory(std::string(runPath));
+    if (!current_ || absolute.empty() || current_->absolute != absolute) LoadDirectory(absolute);
+    current_->runPath = runPath;
+    return *current_;
 }
 
 bool AddRun::NeedsReading(const std::string& path, const FileStatus& status) {
-    Directory& directory = DirectoryOf(DirectoryPart(path));
+    Directory& directory = DirectoryOf(DirectoryOfPath(path));
     if (directory.volume == nullptr) return true;
-    const std::string name = FileNamePart(path);
-    const auto found = directory.recorded.find(name);
+    const auto found = directory.recorded.find(NameOfPath(path));
     if (found == directory.recorded.end() ||
         !Unchanged(found->second.stat, RecordedStatOf(status),
                    InodesLast(directory.volume->mounted->mount.fsType)) ||
         !ReadAsThisRunReads(found->second)) {
         return true;
     }
-    directory.seen.insert(name);
+    found->second.seen = true;
     ++counts_.skipped;
     return false;
 }
 
 void AddRun::Read(const std::string& path, const FileStatus& status, const FileContents& contents) {
     ++counts_.read;
-    Directory& directory = DirectoryOf(DirectoryPart(path));
+    Directory& directory = DirectoryOf(DirectoryOfPath(path));
     if (directory.volume != nullptr) {
-        std::string name = FileNamePart(path);
-        directory.seen.insert(name);
+        const std::string_view name = NameOfPath(path);
+        directory.Seen(name);
         pendingFiles_.push_back(
             PendingFile{directory.volume,
                         directory.inside,
-                        std::move(name),
+                        std::string(name),
                         RecordedStatOf(status),
                         contents.size(),
                         EncodeTables(contents),
@@ -226,7 +254,7 @@ AddRun::PendingFile& AddRun::OpenArchive(const std::string& path, const FileStat
 void AddRun::CloseArchive() {
     if (!archive_) return;
     ++counts_.read;
-    DirectoryOf(DirectoryPart(archivePath_)).seen.insert(archive_->name);
+    DirectoryOf(DirectoryOfPath(archivePath_)).Seen(archive_->name);
     if (archive_->volume != nullptr) pendingFiles_.push_back(std::move(*archive_));
     archive_.reset();
     FlushIfDue();
@@ -254,7 +282,7 @@ void AddRun::Unreadable(const std::string& path) {
         CloseArchive();
         return;
     }
-    DirectoryOf(DirectoryPart(path)).seen.insert(FileNamePart(path));
+    DirectoryOf(DirectoryOfPath(path)).Seen(NameOfPath(path));
 }
 
 void AddRun::Problem(const std::string& path) {
@@ -276,9 +304,9 @@ void AddRun::DirectoryListed(const std::string& directoryPath, bool recursive) {
 }
 
 void AddRun::SweepLevel(Directory& directory) {
-    for (const auto& [name, stat] : directory.recorded) {
+    for (const auto& [name, recorded] : directory.recorded) {
         // Only what this run's mask selects, and the file list shows, can be missed.
-        if (directory.seen.contains(name) || name.starts_with('.') || !mask_.Matches(name)) continue;
+        if (recorded.seen || name.starts_with('.') || !mask_.Matches(name)) continue;
         pendingDrops_.emplace_back(directory.volume, JoinPath(directory.inside, name));
     }
 }
@@ -359,10 +387,12 @@ void AddRun::Flush() {
     std::map<std::int64_t, std::pair<std::int64_t, std::string_view>> added;  // id -> chunk
     Statement existing(
         db_, "SELECT id, chunk, archive FROM files WHERE volume = ? AND dir = ? AND name = ?");
+    // No RETURNING: SQLite runs it as a trigger, whose statement journal would copy the
+    // pages each insert touches to a temporary file.
     Statement insert(
         db_,
         "INSERT INTO files(volume, dir, name, inode, size, mtime_ns, ctime_ns, table_count, chunk, "
-        "archive, mask) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+        "archive, mask) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     Statement update(db_,
                      "UPDATE files SET inode = ?, size = ?, mtime_ns = ?, ctime_ns = ?, "
                      "table_count = ?, chunk = ?, archive = ?, mask = ? WHERE id = ?");
@@ -399,8 +429,8 @@ void AddRun::Flush() {
         } else {
             insert.Bind(1, *file.volume->id).BindBytes(2, file.dir).BindBytes(3, file.name);
             bindStat(insert, 4);
-            if (insert.Step()) id = insert.Integer(0);
-            insert.Reset();
+            insert.Run();
+            id = db_.LastInsertId();
         }
         if (file.tableCount > 0 && id) added[*id] = {chunk, file.tables};
         if (!file.members.empty() && id) WriteMembers(file, *id, chunks, added);
@@ -439,9 +469,8 @@ void AddRun::Flush() {
 void AddRun::WriteMembers(
     const PendingFile& file, std::int64_t id, ChunkPlacer& chunks,
     std::map<std::int64_t, std::pair<std::int64_t, std::string_view>>& added) {
-    Statement insert(db_,
-                     "INSERT INTO members(file, name, table_count, chunk) VALUES(?, ?, ?, ?) "
-                     "RETURNING id");
+    // No RETURNING, as for the files.
+    Statement insert(db_, "INSERT INTO members(file, name, table_count, chunk) VALUES(?, ?, ?, ?)");
     for (const PendingMember& member : file.members) {
         insert.Bind(1, id)
             .BindBytes(2, member.name)
@@ -451,9 +480,8 @@ void AddRun::WriteMembers(
             insert.Bind(4, chunk);
         else
             insert.BindNull(4);
-        if (insert.Step() && member.tableCount > 0)
-            added[MemberEntry(insert.Integer(0))] = {chunk, member.tables};
-        insert.Reset();
+        insert.Run();
+        if (member.tableCount > 0) added[MemberEntry(db_.LastInsertId())] = {chunk, member.tables};
     }
 }
 

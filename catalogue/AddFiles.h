@@ -8,8 +8,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "catalogue/ArchiveMembers.h"
@@ -96,7 +96,7 @@ private:
     struct PendingMember;
     struct RecordedEntry;
 
-    Directory& DirectoryOf(const std::string& runPath);
+    Directory& DirectoryOf(std::string_view runPath);
     // Whether a file recorded as `entry` was read as this run would read it.
     bool ReadAsThisRunReads(const RecordedEntry& entry) const;
     // The archive at `path` whose members are being given, begun when it is not yet.

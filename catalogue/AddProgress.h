@@ -37,8 +37,9 @@ public:
     AddProgress(const AddProgress&) = delete;
     AddProgress& operator=(const AddProgress&) = delete;
 
-    // After each file of the walk: the counts so far, and the directory of that file.
-    void Show(const AddCounts& counts, const std::string& directory);
+    // After each file of the walk: the counts so far, and the file's path, whose directory
+    // is shown. Cheap when nothing is drawn, as it is called for every file.
+    void Show(const AddCounts& counts, std::string_view path);
     // Takes the line away (before a message, at the end).
     void Clear();
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <string_view>
+#include <set>
 
 #include "platform/core/Error.h"
 #include "platform/core/Paths.h"
@@ -30,12 +30,15 @@ constexpr int BusyMilliseconds = 10 * 60 * 1000;
 constexpr char SqliteMagic[] = "SQLite format 3";  // with its NUL, the first 16 bytes
 constexpr ssize_t HeaderSize = 100;
 
-// Pages of 64 KiB hold a chunk of names each (NameChunks.h).
+// Pages of 64 KiB hold a chunk of names each (NameChunks.h). Written in one transaction
+// whose journal stays in memory: the file is new and no one else sees it until it is linked
+// into place, so a run stopped halfway leaves only a temporary file that is never used.
 constexpr const char* Schema = R"sql(
 PRAGMA page_size = 65536;
+PRAGMA journal_mode = MEMORY;
+BEGIN;
 PRAGMA application_id = 1314145089;
 PRAGMA user_version = 1;
-BEGIN;
 CREATE TABLE volumes(
   id INTEGER PRIMARY KEY,
   key BLOB NOT NULL UNIQUE,
@@ -177,11 +180,13 @@ void CheckCatalogue(Database& db) {
                                   " of its " + std::to_string(whole) + " bytes");
         }
         const bool members = db.QueryInteger("PRAGMA user_version") >= 2;
+        Statement present(db, "SELECT name FROM sqlite_schema WHERE type = 'table' "
+                              "AND name IN ('volumes', 'files', 'name_chunks', 'members')");
+        std::set<std::string, std::less<>> tables;
+        while (present.Step()) tables.emplace(present.Bytes(0));
         for (const char* table : {"volumes", "files", "name_chunks", "members"}) {
             if (!members && std::string_view(table) == "members") continue;
-            Statement present(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?");
-            present.BindText(1, table);
-            if (!present.Step() || present.Integer(0) != 1)
+            if (!tables.contains(table))
                 throw Error(file, std::string("damaged: it has no table '") + table + "'");
         }
         db.Execute("COMMIT");
@@ -224,7 +229,7 @@ void CreateCatalogue(const std::string& target) {
 
 }  // namespace
 
-std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file) {
+std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file, CatalogueReads reads) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) {
         if (errno == ENOENT) return nullptr;
@@ -239,8 +244,14 @@ std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file) {
         file, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, BusyMilliseconds);
     CheckCatalogue(*db);
     db->Execute("PRAGMA query_only = 1");
-    // A search reads every table once: mapped, the pages are not copied.
-    db->Execute("PRAGMA mmap_size = 1073741824");
+    if (reads == CatalogueReads::Repeatedly) {
+        // Each search reads every page of names again: mapped, they are not copied.
+        db->Execute("PRAGMA mmap_size = 1073741824");
+    } else {
+        // Read once, the pages are copied into a few buffers used over and over: the first
+        // touch of every few pages of a map, and of fresh memory, costs more than the copy.
+        db->Execute("PRAGMA cache_size = 4");
+    }
     return db;
 }
 
@@ -256,8 +267,11 @@ std::unique_ptr<Database> OpenCatalogueForWriting(const std::string& file) {
     CheckCatalogue(*db);
     if (db->QueryInteger("PRAGMA user_version") < CatalogueVersion) Upgrade(*db);
     // An add looks up each directory's files and rewrites the last chunk with each commit:
-    // pages read through the map and a cache that holds the pages it comes back to.
-    db->Execute("PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -32768");
+    // pages read through the map and a cache that holds the pages it comes back to. What a
+    // statement keeps to undo itself stays in memory: a page of 64 KiB would otherwise go to
+    // a temporary file each time.
+    db->Execute("PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -32768; "
+                "PRAGMA temp_store = MEMORY");
     return db;
 }
 

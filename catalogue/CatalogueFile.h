@@ -31,12 +31,17 @@ namespace nametables {
 // when it is opened for writing.
 inline constexpr int CatalogueVersion = 2;
 
+// How a reader goes over the catalogue's names: a command once, from start to end; a window
+// again with each key typed.
+enum class CatalogueReads { Once, Repeatedly };
+
 // The catalogue at `file`, opened for reading: nothing when no file is there (an empty
 // catalogue). Raises Error naming the file ("'FILE': reason" on standard error) when it
 // cannot be read or is not a catalogue this program reads: a file of another kind, a
 // database of another program, one that is cut short or damaged, one of a newer version.
 // Such a file is never changed. Works on a read-only place.
-std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file);
+std::unique_ptr<Database> OpenCatalogueForReading(const std::string& file,
+                                                  CatalogueReads reads = CatalogueReads::Repeatedly);
 
 // The catalogue at `file`, opened for writing, created when no file is there (mode 0600,
 // whatever the umask; the directory must exist), upgraded to this version when it is of an

@@ -1,6 +1,7 @@
 #include "catalogue/FindNames.h"
 
-#include <map>
+#include <algorithm>
+#include <utility>
 
 #include "catalogue/ArchiveMembers.h"
 #include "catalogue/NameChunks.h"
@@ -9,10 +10,15 @@
 namespace nametables {
 
 std::vector<NameMatch> FindNames(Database& db, const std::vector<NamePattern>& patterns) {
-    std::multimap<std::int64_t, NameMatch> byFile;
+    // Each match with its file's id, in the order of the chunks; the files are looked up once
+    // each after the pass, in the order of their ids.
+    std::vector<std::pair<std::int64_t, NameMatch>> found;
     db.Execute("BEGIN");  // one snapshot for the chunks and the files they name
     ForEachChunk(db, [&](std::string_view chunk) {
-        ForEachChunkEntry(chunk, [&](std::int64_t file, std::string_view blob) {
+        ChunkEntries entries(chunk);
+        std::int64_t file = 0;
+        std::string_view blob;
+        while (entries.Next(file, blob)) {
             const DecodedTables tables = DecodeTables(blob);
             for (std::size_t k = 0; k < tables.count; ++k) {
                 const std::string_view text = tables.texts[k];
@@ -22,22 +28,24 @@ std::vector<NameMatch> FindNames(Database& db, const std::vector<NamePattern>& p
                     const int slot = __builtin_ctz(slots);
                     slots &= slots - 1;
                     const std::size_t from = static_cast<std::size_t>(slot) * NameWidth;
-                    byFile.emplace(file, NameMatch{0, {}, {}, static_cast<int>(k), slot,
-                                                   std::string(from < text.size()
-                                                                   ? text.substr(from, NameWidth)
-                                                                   : std::string_view())});
+                    found.emplace_back(file, NameMatch{0, {}, {}, static_cast<int>(k), slot,
+                                                       std::string(from < text.size()
+                                                                       ? text.substr(from, NameWidth)
+                                                                       : std::string_view())});
                 }
             }
-        });
+        }
     });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 
     std::vector<NameMatch> matches;
-    matches.reserve(byFile.size());
+    matches.reserve(found.size());
     EntryPlaces places(db);
-    for (auto it = byFile.begin(); it != byFile.end();) {
-        const EntryPlace place = places.Of(it->first);
-        const auto end = byFile.upper_bound(it->first);
-        for (; it != end; ++it) {
+    for (auto it = found.begin(); it != found.end();) {
+        const std::int64_t file = it->first;
+        const EntryPlace place = places.Of(file);
+        for (; it != found.end() && it->first == file; ++it) {
             it->second.volume = place.volume;
             it->second.inside = place.inside;
             it->second.member = place.member;

@@ -6,13 +6,7 @@ namespace nametables {
 
 namespace {
 
-constexpr std::size_t EntryHeaderBytes = 12;  // the file's id and the tables' length
-
-std::uint64_t ReadLittleEndian(std::string_view bytes, std::size_t at, std::size_t count) {
-    std::uint64_t value = 0;
-    for (std::size_t k = count; k-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + k]);
-    return value;
-}
+constexpr std::size_t EntryHeaderBytes = ChunkEntries::HeaderBytes;
 
 void PutLittleEndian(std::string& out, std::uint64_t value, std::size_t count) {
     for (std::size_t k = 0; k < count; ++k) out += static_cast<char>(value >> (8 * k) & 0xFF);
@@ -53,15 +47,10 @@ void ForEachChunk(Database& db, const std::function<void(std::string_view chunk)
 
 void ForEachChunkEntry(std::string_view chunk,
                        const std::function<void(std::int64_t file, std::string_view tables)>& entry) {
-    std::size_t at = 0;
-    while (at + EntryHeaderBytes <= chunk.size()) {
-        const auto file = static_cast<std::int64_t>(ReadLittleEndian(chunk, at, 8));
-        const std::size_t length = ReadLittleEndian(chunk, at + 8, 4);
-        at += EntryHeaderBytes;
-        if (length > chunk.size() - at) return;
-        entry(file, chunk.substr(at, length));
-        at += length;
-    }
+    ChunkEntries entries(chunk);
+    std::int64_t file = 0;
+    std::string_view tables;
+    while (entries.Next(file, tables)) entry(file, tables);
 }
 
 void AppendChunkEntry(std::string& chunk, std::int64_t file, std::string_view tables) {

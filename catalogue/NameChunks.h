@@ -23,6 +23,37 @@ namespace nametables {
 // row's header.
 inline constexpr std::size_t ChunkBytes = 60000;
 
+// The entries of a chunk, in order: for a search that looks at every entry of every chunk
+// without a call through std::function for each.
+class ChunkEntries {
+public:
+    explicit ChunkEntries(std::string_view chunk) : chunk_(chunk) {}
+
+    // The next entry's file id and tables; false after the last whole entry (a chunk cut
+    // short ends with it).
+    bool Next(std::int64_t& file, std::string_view& tables) {
+        if (at_ + HeaderBytes > chunk_.size()) return false;
+        const std::size_t length = LittleEndian(at_ + 8, 4);
+        if (length > chunk_.size() - at_ - HeaderBytes) return false;
+        file = static_cast<std::int64_t>(LittleEndian(at_, 8));
+        tables = chunk_.substr(at_ + HeaderBytes, length);
+        at_ += HeaderBytes + length;
+        return true;
+    }
+
+    static constexpr std::size_t HeaderBytes = 12;  // the file's id and the tables' length
+
+private:
+    std::uint64_t LittleEndian(std::size_t at, std::size_t count) const {
+        std::uint64_t value = 0;
+        for (std::size_t k = count; k-- > 0;) value = value << 8 | static_cast<unsigned char>(chunk_[at + k]);
+        return value;
+    }
+
+    std::string_view chunk_;
+    std::size_t at_ = 0;
+};
+
 // Calls `entry` with each entry of `chunk`, in order. A chunk cut short ends with its last
 // whole entry.
 void ForEachChunkEntry(std::string_view chunk,

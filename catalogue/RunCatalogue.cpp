@@ -95,9 +95,7 @@ int Add(const CatalogueOptions& options) {
     OnCatalogue([&] {
         AddToCatalogue(
             *db, *system, operands, walk, report,
-            [&](const AddCounts& counts, const std::string& path) {
-                progress.Show(counts, DirectoryPart(path));
-            },
+            [&](const AddCounts& counts, const std::string& path) { progress.Show(counts, path); },
             nullptr, options.archives);
     });
     progress.Clear();
@@ -106,7 +104,7 @@ int Add(const CatalogueOptions& options) {
 
 int Find(const CatalogueOptions& options) {
     const std::unique_ptr<Database> db =
-        OnCatalogue([&] { return OpenCatalogueForReading(CataloguePath(options)); });
+        OnCatalogue([&] { return OpenCatalogueForReading(CataloguePath(options), CatalogueReads::Once); });
     std::vector<NamePattern> patterns;
     for (const std::string& pattern : options.operands) patterns.emplace_back(pattern);
     // No catalogue yet is an empty one.
@@ -134,7 +132,9 @@ int Find(const CatalogueOptions& options) {
 
 int Duplicates(const CatalogueOptions& options) {
     const std::unique_ptr<Database> db =
-        OnCatalogue([&] { return OpenCatalogueForReading(CataloguePath(options)); });
+        OnCatalogue([&] {
+            return OpenCatalogueForReading(CataloguePath(options), CatalogueReads::Once);
+        });
     const bool members = db && OnCatalogue([&] { return CatalogueHoldsMembers(*db); });
     Answer answer;
     const AnswerStyle style{options.format, answer.IsTerminal(), members};
@@ -185,7 +185,7 @@ std::string LocalMinute(std::int64_t seconds) {
 
 int List(const CatalogueOptions& options) {
     const std::unique_ptr<Database> db =
-        OnCatalogue([&] { return OpenCatalogueForReading(CataloguePath(options)); });
+        OnCatalogue([&] { return OpenCatalogueForReading(CataloguePath(options), CatalogueReads::Once); });
     Answer answer;
     if (db) {
         const std::unique_ptr<VolumeSystem> system = MakeSystemVolumes();

@@ -33,6 +33,8 @@ std::int64_t Database::QueryInteger(const char* sql) {
 
 std::int64_t Database::Changes() const { return sqlite3_changes64(db_); }
 
+std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
 void Database::Fail(int code) const {
     std::string reason = sqlite3_errmsg(db_);
     // The connection's message can lag behind the code it was asked about.

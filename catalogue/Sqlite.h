@@ -30,6 +30,8 @@ public:
 
     // The rows the last INSERT, UPDATE or DELETE changed.
     std::int64_t Changes() const;
+    // The rowid the last INSERT gave its row.
+    std::int64_t LastInsertId() const;
 
     // Raises Error naming the file, with the connection's message for `code`.
     [[noreturn]] void Fail(int code) const;

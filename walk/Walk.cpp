@@ -84,7 +84,11 @@ void Walk(OperandSource& operands, const WalkOptions& options, FileReader& reade
             file.statErrno = errno;
         }
         auto took = std::chrono::steady_clock::now() - start;
-        if (steps.Found(file) == WalkSteps::Choice::Read) {
+        if (steps.Found(file) == WalkSteps::Choice::Skip) {
+            // No read: a slow stat alone does not start read-ahead, which would open the
+            // files a catalogue skips a second time.
+            took = {};
+        } else {
             try {
                 took += reader.Read(file, steps);
             } catch (const Error& error) {
