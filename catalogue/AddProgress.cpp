@@ -29,6 +29,38 @@ std::string PathEnd(std::string path, std::size_t room) {
 
 }  // namespace
 
+std::optional<std::size_t> FilesNamed(const std::vector<Operand>& operands) {
+    std::size_t files = 0;
+    for (const Operand& operand : operands) {
+        if (operand.refusal) continue;
+        if (operand.shownFiles) {
+            files += operand.shownFiles->size();
+            continue;
+        }
+        if (operand.implicitCurrentDirectory) return std::nullopt;
+        struct stat info {};
+        if (!operand.standardInput && ::stat(operand.path.c_str(), &info) == 0 &&
+            S_ISDIR(info.st_mode))
+            return std::nullopt;
+        ++files;  // a file, or a path that the walk will report as it reads it
+    }
+    return files;
+}
+
+std::string ProgressLine(std::size_t done, std::optional<std::size_t> total,
+                         const AddCounts& counts, std::string_view directory) {
+    std::string line;
+    if (total && done <= *total)
+        line = std::to_string(done) + " of " + std::to_string(*total) + " files, ";
+    line += std::to_string(counts.read) + " read, " + std::to_string(counts.skipped) +
+            " unchanged: ";
+    const std::size_t room = std::max(DirectoryRoom, LineRoom - std::min(LineRoom, line.size()));
+    return line + PathEnd(PathControlsAsQuestionMarks(directory), room);
+}
+
+AddProgress::AddProgress(bool terminal, const std::vector<Operand>& operands)
+    : terminal_(terminal), total_(terminal ? FilesNamed(operands) : std::nullopt) {}
+
 void AddProgress::Show(const AddCounts& counts, std::string_view path) {
     if (!terminal_) return;
     ++done_;

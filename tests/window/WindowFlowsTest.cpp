@@ -77,10 +77,15 @@ TEST_F(Flows, ChangingDirectoryDropsTheNameButKeepsTheColumns) {
     TForm1& form = Open(data);
     ASSERT_EQ(Entries(form.lb1), NamesOf("KEPT"));
 
+    // The file list read anew selects nothing: no file to scan, so no "Busy" and no events
+    // let through.
+    const long yields = Application().Yields().calls;
     form.dlb.SetDirectory(other);
     EXPECT_EQ(form.flb.Directory(), other);
     EXPECT_EQ(form.Caption(), NoFile);
     EXPECT_EQ(Entries(form.lb1), NamesOf("KEPT"));
+    EXPECT_EQ(Application().Yields().calls, yields);
+    EXPECT_EQ(form.lbl.Caption(), "");
 }
 
 TEST_F(Flows, FileDeletedAfterTheListWasReadOnlyRenamesTheCaption) {
