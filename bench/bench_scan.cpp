@@ -7,7 +7,9 @@
 //   (b) the floor: for every file only the calls ScanContents must make (stat, open, fstat,
 //       one read of the scan window, close);
 //   (c) the scan read byte by byte through positioned reads (three bytes per candidate, one
-//       per step back, two per decoded character) over the first 100 files.
+//       per step back, two per decoded character) over the first 100 files;
+//   (d) the marker search alone over every file's scan window in memory, once for each
+//       vector path this processor runs, to show what each wider path pays.
 // (a) and (b) take turns on slices of 100 files, so that the shared machine's drift falls
 // on both alike. Prints the medians, a/b and, per file, c/a; the last line is the ratio a/b.
 //
@@ -23,7 +25,9 @@
 
 #include "BenchSupport.h"
 #include "ByteWiseScan.h"
+#include "contents/MarkerSearch.h"
 #include "contents/ScanContents.h"
+#include "contents/VectorPath.h"
 
 namespace nametables::bench {
 namespace {
@@ -91,6 +95,43 @@ double Seconds(Work work) {
     return CpuSeconds() - start;
 }
 
+const char* PathName(VectorPath path) {
+    switch (path) {
+        case VectorPath::Sse2: return "SSE2";
+        case VectorPath::Avx2: return "AVX2";
+        case VectorPath::Avx512: return "AVX-512";
+        default: return "plain";
+    }
+}
+
+// The marker search alone, per vector path, over the files' scan windows held in memory.
+void TimeMarkerSearch(const std::vector<std::string>& paths) {
+    std::vector<std::vector<std::uint8_t>> windows;
+    for (const std::string& path : paths) {
+        std::vector<std::uint8_t> window(ScanWindow);
+        const ssize_t got = ReadLikeTheScanner(path, window.data(), window.size());
+        window.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        windows.push_back(std::move(window));
+    }
+    for (const VectorPath path : AvailableVectorPaths()) {
+        std::vector<double> times;
+        for (int round = 0; round < Rounds; ++round) {
+            times.push_back(Seconds([&] {
+                std::size_t found = 0;
+                std::size_t markers[64];
+                for (const auto& window : windows) {
+                    // Every candidate needs its three bytes.
+                    const std::size_t end = window.size() >= 3 ? window.size() - 2 : 0;
+                    found += FindSystemMarkers(path, window.data(), 0, end, markers, 64);
+                }
+                return found;
+            }));
+        }
+        std::printf("bench_scan: (d) marker search, %-8s %8.0f ns per file\n", PathName(path),
+                    Median(times) / static_cast<double>(windows.size()) * 1e9);
+    }
+}
+
 int Run() {
     const testing::TempDir dir;
     TemporaryDirectories = {dir.Path()};
@@ -143,6 +184,7 @@ int Run() {
     std::printf("bench_scan: (c) byte-wise pread  %8.2f us per file (first %zu files)\n", c * 1e6,
                 ByteWiseFiles);
     std::printf("bench_scan: a/b %.3f, c/a per file %.0f\n", a / b, c / a);
+    TimeMarkerSearch(paths);
     // The last line as PrintRatio writes it, with the goal in hundredths like the ratio.
     std::printf("%s: ratio %.2f (goal <= %.2f)\n", BenchName, a / b, Goal);
     return 0;

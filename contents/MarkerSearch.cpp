@@ -77,17 +77,6 @@ __attribute__((target("avx2"))) inline std::uint32_t PairsAvx2(__m256i v) {
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
 }
 
-__attribute__((target("avx512f,avx512bw"))) inline __m512i PairBytesAvx512(const std::uint8_t* at) {
-    const __m512i a = _mm512_loadu_si512(at);
-    const __m512i b = _mm512_loadu_si512(at + 1);
-    // 0xF6 is a | (b ^ c) as a truth table of (a, b, c) = (0xF0, 0xCC, 0xAA).
-    return _mm512_ternarylogic_epi32(a, b, _mm512_set1_epi8(static_cast<char>(0xFD)), 0xF6);
-}
-
-__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t PairsAvx512(__m512i v) {
-    return _mm512_testn_epi8_mask(v, v);
-}
-
 void FindSse2(const std::uint8_t* data, std::size_t from, std::size_t end, Found& found) {
     constexpr std::size_t Width = 16;
     std::size_t c = from - from % Width;
@@ -157,42 +146,6 @@ __attribute__((target("avx2"))) void FindAvx2(const std::uint8_t* data, std::siz
                last, found);
 }
 
-__attribute__((target("avx512f,avx512bw"))) void FindAvx512(const std::uint8_t* data,
-                                                            std::size_t from, std::size_t end,
-                                                            Found& found) {
-    constexpr std::size_t Width = 64;
-    std::size_t c = from - from % Width;
-    // Candidates of the first block that lie before `from` do not count.
-    std::uint64_t first = ~std::uint64_t{0} << (from - c);
-    for (; c + 4 * Width <= end; c += 4 * Width) {
-        const __m512i p0 = PairBytesAvx512(data + c);
-        const __m512i p1 = PairBytesAvx512(data + c + Width);
-        const __m512i p2 = PairBytesAvx512(data + c + 2 * Width);
-        const __m512i p3 = PairBytesAvx512(data + c + 3 * Width);
-        if (PairsAvx512(_mm512_min_epu8(_mm512_min_epu8(p0, p1), _mm512_min_epu8(p2, p3))) != 0) {
-            AddMarkers(PairsAvx512(p0) & first, data, c, found);
-            AddMarkers(PairsAvx512(p1), data, c + Width, found);
-            AddMarkers(PairsAvx512(p2), data, c + 2 * Width, found);
-            AddMarkers(PairsAvx512(p3), data, c + 3 * Width, found);
-            if (found.Full()) return;
-        }
-        first = ~std::uint64_t{0};
-    }
-    for (; c + Width <= end; c += Width) {
-        AddMarkers(PairsAvx512(PairBytesAvx512(data + c)) & first, data, c, found);
-        if (found.Full()) return;
-        first = ~std::uint64_t{0};
-    }
-    // Fewer than Width candidates are left: one more block that ends at `end`, without the
-    // candidates already examined.
-    const std::size_t lower = std::max(c, from);
-    if (lower >= end) return;
-    if (end < Width) return FindAvx2(data, lower, end, found);
-    const std::size_t last = end - Width;
-    AddMarkers(PairsAvx512(PairBytesAvx512(data + last)) & (~std::uint64_t{0} << (lower - last)),
-               data, last, found);
-}
-
 #endif
 
 using Finder = void (*)(const std::uint8_t*, std::size_t, std::size_t, Found&);
@@ -205,7 +158,9 @@ Finder FinderFor(VectorPath path) {
         case VectorPath::Avx2:
             return FindAvx2;
         case VectorPath::Avx512:
-            return FindAvx512;
+            // A loop of 64-byte blocks measured slower than this one (bench_scan times the
+            // marker search of each path), so the widest path searches 32 bytes at a time.
+            return FindAvx2;
 #endif
         default:
             return FindPlain;
