@@ -89,6 +89,15 @@ int FormatOf(struct archive* reader) {
     return archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK;
 }
 
+// A binary cpio that libarchive took on its magic number alone, though its first header is
+// none: a data file that happens to start with those two bytes. The file's start is looked
+// at only when it is not compressed, as its head then holds the header.
+bool ImplausibleBinaryCpio(struct archive* reader, std::span<const std::uint8_t> head) {
+    const int format = archive_format(reader);
+    return (format == ARCHIVE_FORMAT_CPIO_BIN_LE || format == ARCHIVE_FORMAT_CPIO_BIN_BE) &&
+           !CompressionOf(reader) && !PlausibleBinaryCpio(head);
+}
+
 std::string NameOf(struct archive_entry* entry) {
     if (const char* name = archive_entry_pathname(entry)) return name;
     if (const char* name = archive_entry_pathname_utf8(entry)) return name;
@@ -247,8 +256,9 @@ std::optional<FileContents> ArchiveReader::Read(int descriptor, off_t size,
     const int format = FormatOf(reader.get());
     // No archive: nothing recognised, nothing but raw bytes, or an archive without a single
     // entry (a data file that starts with 512 zero bytes reads as an empty tar).
-    const bool recognised = CompressionOf(reader.get()).has_value() ||
-                            (format != 0 && format != ARCHIVE_FORMAT_RAW);
+    const bool recognised =
+        CompressionOf(reader.get()).has_value() ||
+        (format != 0 && format != ARCHIVE_FORMAT_RAW && !ImplausibleBinaryCpio(reader.get(), head));
     if (!recognised || status == ARCHIVE_EOF) return ScanBytes(source_.Head(path));
 
     MemberWalk walk(reader.get(), path, mask_, skipBudget_, window_, sink);

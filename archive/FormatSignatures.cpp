@@ -39,9 +39,11 @@ bool SignatureAtStart(std::span<const std::uint8_t> head) {
         StartsWith(head, std::string_view("\xFD" "7zXZ\0", 6)) ||
         StartsWith(head, "\x28\xB5\x2F\xFD") || StartsWith(head, "PK") ||
         StartsWith(head, "7z\xBC\xAF\x27\x1C") || StartsWith(head, "0707") ||
-        StartsWith(head, "\xC7\x71") || StartsWith(head, "\x71\xC7") || StartsWith(head, "MZ") ||
-        StartsWith(head, "\x7F" "ELF")) {
+        StartsWith(head, "MZ") || StartsWith(head, "\x7F" "ELF")) {
         return true;
+    }
+    if (StartsWith(head, "\xC7\x71") || StartsWith(head, "\x71\xC7")) {
+        return PlausibleBinaryCpio(head);
     }
     if (head.size() >= 4 && (head[0] & 0xF0) == 0x50 && head[1] == 0x2A && head[2] == 0x4D &&
         head[3] == 0x18) {
@@ -119,6 +121,34 @@ bool HoldsEndOfDirectory(std::span<const std::uint8_t> bytes) {
 }
 
 }  // namespace
+
+bool PlausibleBinaryCpio(std::span<const std::uint8_t> head) {
+    constexpr std::size_t HeaderSize = 26;
+    if (head.size() < HeaderSize) return false;
+    // The magic number 070707 says the byte order: C7 71 is little-endian.
+    const bool little = head[0] == 0xC7;
+    const auto Field = [&](std::size_t at) {
+        return little ? static_cast<unsigned>(head[at] | head[at + 1] << 8)
+                      : static_cast<unsigned>(head[at] << 8 | head[at + 1]);
+    };
+    const unsigned mode = Field(6);
+    const std::size_t nameSize = Field(20);  // with its NUL
+    switch (mode & 0170000) {
+        case 0100000:  // regular file
+        case 0040000:  // directory
+        case 0120000:  // symbolic link
+        case 0020000:  // character device
+        case 0060000:  // block device
+        case 0010000:  // FIFO
+        case 0140000:  // socket
+            break;
+        default:
+            return false;  // no file type: no entry, or the trailer of an empty archive
+    }
+    return nameSize >= 2 && HeaderSize + nameSize <= head.size() &&
+           head[HeaderSize + nameSize - 1] == 0 &&
+           std::memchr(head.data() + HeaderSize, 0, nameSize - 1) == nullptr;
+}
 
 bool MayBeArchive(std::span<const std::uint8_t> head, std::span<const std::uint8_t> afterHead,
                   int descriptor, off_t size) {

@@ -18,4 +18,10 @@ namespace nametables {
 bool MayBeArchive(std::span<const std::uint8_t> head, std::span<const std::uint8_t> afterHead,
                   int descriptor, off_t size);
 
+// Whether `head`, a file's first bytes, starting with the magic number of a binary cpio
+// archive, holds a first header such an archive has: a name that ends where its length says,
+// and a file type. libarchive takes every file that starts with those two bytes for one, one
+// data file in 32 768 at random, and would then list a member of the garbage that follows.
+bool PlausibleBinaryCpio(std::span<const std::uint8_t> head);
+
 }  // namespace nametables

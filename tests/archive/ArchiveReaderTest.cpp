@@ -147,6 +147,11 @@ TEST(ArchiveReader, FilesThatAreNoArchiveAreScannedThemselves) {
         {"empty file", ""},
         {"zero-led bank", zeroLed},
         {"bank with zip magic inside", "PK\x05\x06" + BankBytes("PK")},
+        // The magic number of a binary cpio, in either byte order, is all libarchive asks.
+        {"bank led by binary cpio magic", "\xC7\x71" + BankBytes("CPIO")},
+        {"bank led by big-endian binary cpio magic", "\x71\xC7" + BankBytes("CPIO")},
+        {"bank led by binary cpio magic, a zip end record in its tail",
+         "\xC7\x71" + BankBytes("CPIO") + "PK\x05\x06" + std::string(18, 'x')},
         {"one byte", "x"},
     };
     TempDir dir;
@@ -159,6 +164,43 @@ TEST(ArchiveReader, FilesThatAreNoArchiveAreScannedThemselves) {
                                    reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
                                    c.bytes.size())));
         EXPECT_TRUE(result.members.names.empty());
+    }
+}
+
+// One entry of a binary cpio in the byte order of `little`: its 26-byte header, its name
+// with a NUL and its data, each padded to an even length.
+std::string BinaryCpioEntry(bool little, std::string_view name, std::string_view data,
+                            unsigned mode) {
+    std::string entry;
+    const auto Put = [&](unsigned value) {
+        const char low = static_cast<char>(value & 0xFF);
+        const char high = static_cast<char>(value >> 8 & 0xFF);
+        entry += little ? std::string{low, high} : std::string{high, low};
+    };
+    Put(070707);
+    for (const unsigned field : {0U, 1U, mode, 0U, 0U, 1U, 0U, 0U, 0U}) Put(field);  // to mtime
+    Put(static_cast<unsigned>(name.size() + 1));
+    Put(static_cast<unsigned>(data.size() >> 16));
+    Put(static_cast<unsigned>(data.size() & 0xFFFF));
+    entry += name;
+    entry += '\0';
+    if (entry.size() % 2 != 0) entry += '\0';
+    entry += data;
+    if (entry.size() % 2 != 0) entry += '\0';
+    return entry;
+}
+
+TEST(ArchiveReader, BinaryCpioIsReadInEitherByteOrder) {
+    TempDir dir;
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        const std::string archive = BinaryCpioEntry(little, "disks/one.img", BankBytes("ONE"), 0100644) +
+                                    BinaryCpioEntry(little, "TRAILER!!!", "", 0);
+        const ReadResult result = ReadFile(dir.Write("old.cpio", archive));
+        ASSERT_FALSE(result.error) << result.error->what();
+        EXPECT_FALSE(result.own);
+        EXPECT_EQ(result.members.names, std::vector<std::string>{"disks/one.img"});
+        EXPECT_EQ(result.members.contents, std::vector<FileContents>{BankContents("ONE")});
     }
 }
 
