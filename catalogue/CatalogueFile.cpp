@@ -10,6 +10,8 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Error.h"
 #include "platform/core/Paths.h"
@@ -153,6 +155,53 @@ std::optional<std::string> CutShort(const std::string& file) {
            std::to_string(whole) + " bytes";
 }
 
+// The columns each table of a catalogue has, by version: a table that lacks one is damaged,
+// and an add or an upgrade must not start writing into it.
+struct TableColumns {
+    const char* table;
+    std::vector<const char*> columns;
+    std::vector<const char*> sinceMembers;  // added with the archives' members
+};
+const TableColumns CatalogueColumns[] = {
+    {"volumes",
+     {"id", "key", "uuid", "label", "source", "fs_type", "mount_point", "mount_root", "added"},
+     {}},
+    {"files",
+     {"id", "volume", "dir", "name", "inode", "size", "mtime_ns", "ctime_ns", "table_count",
+      "chunk"},
+     {"archive", "mask"}},
+    {"name_chunks", {"id", "texts"}, {}},
+};
+const TableColumns MembersColumns = {"members", {}, {"id", "file", "name", "table_count", "chunk"}};
+
+void CheckColumns(Database& db, bool members) {
+    Statement present(db,
+                      "SELECT m.name, c.name FROM sqlite_schema AS m, pragma_table_info(m.name) AS c "
+                      "WHERE m.type = 'table' AND m.name IN ('volumes', 'files', 'name_chunks', "
+                      "'members')");
+    std::set<std::pair<std::string, std::string>, std::less<>> found;
+    std::set<std::string, std::less<>> tables;
+    while (present.Step()) {
+        tables.emplace(present.Bytes(0));
+        found.emplace(present.Bytes(0), present.Bytes(1));
+    }
+    const std::string& file = db.File();
+    const auto check = [&](const TableColumns& expected) {
+        if (!tables.contains(expected.table))
+            throw Error(file, std::string("damaged: it has no table '") + expected.table + "'");
+        std::vector<const char*> columns = expected.columns;
+        if (members) columns.insert(columns.end(), expected.sinceMembers.begin(), expected.sinceMembers.end());
+        for (const char* column : columns) {
+            if (!found.contains(std::pair<std::string, std::string>(expected.table, column))) {
+                throw Error(file, std::string("damaged: its table '") + expected.table +
+                                      "' has no column '" + column + "'");
+            }
+        }
+    };
+    for (const TableColumns& table : CatalogueColumns) check(table);
+    if (members) check(MembersColumns);
+}
+
 // Reads the schema's marks inside one read transaction, so that no writer commits between
 // them. Changes nothing.
 void CheckCatalogue(Database& db) {
@@ -179,16 +228,7 @@ void CheckCatalogue(Database& db) {
             throw Error(file, "damaged: cut short at " + std::to_string(info.st_size) +
                                   " of its " + std::to_string(whole) + " bytes");
         }
-        const bool members = db.QueryInteger("PRAGMA user_version") >= 2;
-        Statement present(db, "SELECT name FROM sqlite_schema WHERE type = 'table' "
-                              "AND name IN ('volumes', 'files', 'name_chunks', 'members')");
-        std::set<std::string, std::less<>> tables;
-        while (present.Step()) tables.emplace(present.Bytes(0));
-        for (const char* table : {"volumes", "files", "name_chunks", "members"}) {
-            if (!members && std::string_view(table) == "members") continue;
-            if (!tables.contains(table))
-                throw Error(file, std::string("damaged: it has no table '") + table + "'");
-        }
+        CheckColumns(db, db.QueryInteger("PRAGMA user_version") >= 2);
         db.Execute("COMMIT");
     } catch (...) {
         sqlite3_exec(db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -202,6 +242,13 @@ void CheckCatalogue(Database& db) {
 void Upgrade(Database& db) {
     WriteTransaction transaction(db);
     if (db.QueryInteger("PRAGMA user_version") >= CatalogueVersion) return;
+    {
+        // A damaged catalogue is refused as it is: rewriting its schema could leave a file
+        // that no longer opens at all.
+        Statement check(db, "PRAGMA quick_check(1)");
+        if (check.Step() && check.Bytes(0) != "ok")
+            throw Error(db.File(), "damaged: " + std::string(check.Bytes(0)));
+    }
     db.Execute(MembersSchema);
     transaction.Commit();
 }
