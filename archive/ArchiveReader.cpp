@@ -1,14 +1,14 @@
 #include "archive/ArchiveReader.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <locale.h>
 
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "archive/FormatSignatures.h"
+#include "archive/LibArchive.h"
 #include "archive/MemberNames.h"
 #include "platform/core/Error.h"
 
@@ -17,7 +17,7 @@ namespace nametables {
 namespace {
 
 struct ReaderFree {
-    void operator()(struct archive* reader) const { archive_read_free(reader); }
+    void operator()(struct archive* reader) const { LoadedLibArchive().archive_read_free(reader); }
 };
 using ReaderHandle = std::unique_ptr<struct archive, ReaderFree>;
 
@@ -25,20 +25,22 @@ using ReaderHandle = std::unique_ptr<struct archive, ReaderFree>;
 // and any file at all for "raw". Raw is enabled for the single compressed files, and a raw
 // read without compression is taken for no archive.
 ReaderHandle NewReader() {
-    ReaderHandle reader(archive_read_new());
+    const LibArchive& la = LoadedLibArchive();
+    ReaderHandle reader(la.archive_read_new());
     if (!reader) throw std::bad_alloc();
     struct archive* a = reader.get();
-    archive_read_support_filter_gzip(a);
-    archive_read_support_filter_bzip2(a);
-    archive_read_support_filter_xz(a);
-    archive_read_support_filter_zstd(a);
-    archive_read_support_format_zip(a);  // through its directory, or from the start when it is cut
-    archive_read_support_format_tar(a);
-    archive_read_support_format_cpio(a);
-    archive_read_support_format_7zip(a);
-    archive_read_support_format_iso9660(a);
-    archive_read_support_format_lha(a);
-    archive_read_support_format_raw(a);
+    la.archive_read_support_filter_gzip(a);
+    la.archive_read_support_filter_bzip2(a);
+    la.archive_read_support_filter_xz(a);
+    la.archive_read_support_filter_zstd(a);
+    // A zip is read through its directory, or from its start when it is cut.
+    la.archive_read_support_format_zip(a);
+    la.archive_read_support_format_tar(a);
+    la.archive_read_support_format_cpio(a);
+    la.archive_read_support_format_7zip(a);
+    la.archive_read_support_format_iso9660(a);
+    la.archive_read_support_format_lha(a);
+    la.archive_read_support_format_raw(a);
     return reader;
 }
 
@@ -63,20 +65,20 @@ private:
 };
 
 std::string ReasonOf(struct archive* reader) {
-    const char* text = archive_error_string(reader);
+    const char* text = LoadedLibArchive().archive_error_string(reader);
     return text && *text ? std::string(text) : std::string("damaged archive");
 }
 
 // libarchive's own error for no format bidding: its number is not in the public header
 // (ARCHIVE_ERRNO_FILE_FORMAT, EILSEQ where EFTYPE is missing), its text is fixed.
 bool Unrecognised(struct archive* reader) {
-    const char* text = archive_error_string(reader);
-    return archive_errno(reader) == EILSEQ && text &&
+    const char* text = LoadedLibArchive().archive_error_string(reader);
+    return LoadedLibArchive().archive_errno(reader) == EILSEQ && text &&
            std::string_view(text) == "Unrecognized archive format";
 }
 
 std::optional<Compression> CompressionOf(struct archive* reader) {
-    switch (archive_filter_code(reader, 0)) {
+    switch (LoadedLibArchive().archive_filter_code(reader, 0)) {
         case ARCHIVE_FILTER_GZIP: return Compression::Gzip;
         case ARCHIVE_FILTER_BZIP2: return Compression::Bzip2;
         case ARCHIVE_FILTER_XZ: return Compression::Xz;
@@ -86,21 +88,21 @@ std::optional<Compression> CompressionOf(struct archive* reader) {
 }
 
 int FormatOf(struct archive* reader) {
-    return archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK;
+    return LoadedLibArchive().archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK;
 }
 
 // A binary cpio that libarchive took on its magic number alone, though its first header is
 // none: a data file that happens to start with those two bytes. The file's start is looked
 // at only when it is not compressed, as its head then holds the header.
 bool ImplausibleBinaryCpio(struct archive* reader, std::span<const std::uint8_t> head) {
-    const int format = archive_format(reader);
+    const int format = LoadedLibArchive().archive_format(reader);
     return (format == ARCHIVE_FORMAT_CPIO_BIN_LE || format == ARCHIVE_FORMAT_CPIO_BIN_BE) &&
            !CompressionOf(reader) && !PlausibleBinaryCpio(head);
 }
 
 std::string NameOf(struct archive_entry* entry) {
-    if (const char* name = archive_entry_pathname(entry)) return name;
-    if (const char* name = archive_entry_pathname_utf8(entry)) return name;
+    if (const char* name = LoadedLibArchive().archive_entry_pathname(entry)) return name;
+    if (const char* name = LoadedLibArchive().archive_entry_pathname_utf8(entry)) return name;
     return {};
 }
 
@@ -143,11 +145,11 @@ public:
                 // ARCHIVE_RETRY or ARCHIVE_FAILED: this entry is lost, the next may not be.
                 if (++retries > RetryLimit) throw Error(path_, ReasonOf(reader_));
                 const std::string name = NameOf(entry);
-                if (archive_entry_filetype(entry) == AE_IFREG && Matches(name)) {
+                if (LoadedLibArchive().archive_entry_filetype(entry) == AE_IFREG && Matches(name)) {
                     sink_.MemberFailure(name, ReasonOf(reader_));
                 }
             }
-            status = archive_read_next_header(reader_, &entry);
+            status = LoadedLibArchive().archive_read_next_header(reader_, &entry);
         }
     }
 
@@ -159,10 +161,10 @@ private:
         std::uint64_t consumed = 0;
         // A hard link's data is its target's, listed under the target's name; an entry
         // without a name is no file a record could name.
-        const bool regular = archive_entry_filetype(entry) == AE_IFREG &&
-                             archive_entry_hardlink(entry) == nullptr && !name.empty();
+        const bool regular = LoadedLibArchive().archive_entry_filetype(entry) == AE_IFREG &&
+                             LoadedLibArchive().archive_entry_hardlink(entry) == nullptr && !name.empty();
         if (regular && Matches(name)) {
-            if (archive_entry_is_data_encrypted(entry)) {
+            if (LoadedLibArchive().archive_entry_is_data_encrypted(entry)) {
                 sink_.MemberFailure(name, "encrypted");
             } else {
                 const la_ssize_t got = ReadWindow();
@@ -183,7 +185,7 @@ private:
     la_ssize_t ReadWindow() {
         std::size_t got = 0;
         while (got < window_.size()) {
-            const la_ssize_t read = archive_read_data(reader_, window_.data() + got,
+            const la_ssize_t read = LoadedLibArchive().archive_read_data(reader_, window_.data() + got,
                                                        window_.size() - got);
             if (read < 0) return read;
             if (read == 0) break;
@@ -195,15 +197,15 @@ private:
     // Counts what the next header will skip of this entry against the budget, before it is
     // skipped. An entry of unknown size is read through here instead, counted as it goes.
     void ChargeSkip(struct archive_entry* entry, std::uint64_t consumed) {
-        if (archive_entry_size_is_set(entry)) {
-            const la_int64_t size = archive_entry_size(entry);
+        if (LoadedLibArchive().archive_entry_size_is_set(entry)) {
+            const la_int64_t size = LoadedLibArchive().archive_entry_size(entry);
             if (size > 0 && static_cast<std::uint64_t>(size) > consumed) {
                 Charge(static_cast<std::uint64_t>(size) - consumed);
             }
             return;
         }
         for (;;) {
-            const la_ssize_t read = archive_read_data(reader_, window_.data(), window_.size());
+            const la_ssize_t read = LoadedLibArchive().archive_read_data(reader_, window_.data(), window_.size());
             if (read <= 0) return;  // an error shows again at the next header
             Charge(static_cast<std::uint64_t>(read));
         }
@@ -237,6 +239,11 @@ std::optional<FileContents> ArchiveReader::Read(int descriptor, off_t size,
     const std::span<const std::uint8_t> head = source_.Head(path);
     if (headRead) *headRead = std::chrono::steady_clock::now();
     if (!MayBeArchive(head, source_.AfterHead(), descriptor, size)) return ScanBytes(head);
+    try {
+        LoadedLibArchive();
+    } catch (const std::runtime_error& error) {
+        throw Error(path, error.what());
+    }
 
     const Utf8Names utf8;
     const ReaderHandle reader = NewReader();
@@ -245,14 +252,14 @@ std::optional<FileContents> ArchiveReader::Read(int descriptor, off_t size,
     // Opening recognises the compression and the format. It fails as "unrecognized" on no
     // archive, otherwise on a compressed stream that cannot be decompressed (libarchive then
     // no longer says which compression it was) or on a failed read.
-    if (archive_read_open1(reader.get()) != ARCHIVE_OK) {
+    if (LoadedLibArchive().archive_read_open1(reader.get()) != ARCHIVE_OK) {
         if (Unrecognised(reader.get())) {
             return ScanBytes(source_.Head(path));
         }
         throw Error(path, ReasonOf(reader.get()));
     }
     struct archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(reader.get(), &entry);
+    const int status = LoadedLibArchive().archive_read_next_header(reader.get(), &entry);
     const int format = FormatOf(reader.get());
     // No archive: nothing recognised, nothing but raw bytes, or an archive without a single
     // entry (a data file that starts with 512 zero bytes reads as an empty tar).

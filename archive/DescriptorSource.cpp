@@ -1,6 +1,5 @@
 #include "archive/DescriptorSource.h"
 
-#include <archive.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "archive/LibArchive.h"
 #include "platform/core/Error.h"
 
 namespace nametables {
@@ -32,10 +32,11 @@ void DescriptorSource::Reset(int descriptor, off_t size) {
 
 void DescriptorSource::Connect(struct archive* reader) {
     position_ = 0;
-    archive_read_set_callback_data(reader, this);
-    archive_read_set_read_callback(reader, &DescriptorSource::Read);
-    archive_read_set_skip_callback(reader, &DescriptorSource::Skip);
-    archive_read_set_seek_callback(reader, &DescriptorSource::Seek);
+    const LibArchive& la = LoadedLibArchive();
+    la.archive_read_set_callback_data(reader, this);
+    la.archive_read_set_read_callback(reader, &DescriptorSource::Read);
+    la.archive_read_set_skip_callback(reader, &DescriptorSource::Skip);
+    la.archive_read_set_seek_callback(reader, &DescriptorSource::Seek);
 }
 
 ssize_t DescriptorSource::Read(struct archive* reader, void* self, const void** buffer) {
@@ -48,7 +49,7 @@ ssize_t DescriptorSource::Read(struct archive* reader, void* self, const void** 
                       source.position_);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
-        archive_set_error(reader, errno, "%s", ErrorText(errno).c_str());
+        LoadedLibArchive().archive_set_error(reader, errno, "%s", ErrorText(errno).c_str());
         return -1;
     }
     // Keep the bytes that continue the head read so far.
@@ -80,7 +81,7 @@ std::int64_t DescriptorSource::Seek(struct archive* reader, void* self, std::int
     if (whence == SEEK_END) base = source.size_;
     const std::int64_t target = base + offset;
     if (offset > source.size_ || offset < -source.size_ || target < 0 || target > source.size_) {
-        archive_set_error(reader, EINVAL, "seek outside the file");
+        LoadedLibArchive().archive_set_error(reader, EINVAL, "seek outside the file");
         return ARCHIVE_FATAL;
     }
     source.position_ = target;
