@@ -52,16 +52,52 @@ bool SignatureAtStart(std::span<const std::uint8_t> head) {
     return head.size() >= 7 && head[2] == '-' && head[3] == 'l' && head[6] == '-';
 }
 
-// A tar header's checksum: libarchive takes a first block only when the octal number in
-// bytes 148 to 155 (after blanks) matches the block's sum, so without a digit there it is
-// no tar. An all-zero block reads as an empty tar, which is no archive here either.
+// A tar header's checksum field (bytes 148 to 155) and the sum it must equal: libarchive
+// takes a first block for a tar header only when the number in the field equals the block's
+// sum with the field counted as blanks, its bytes added unsigned or, for old tars, signed.
+// The number is read as libarchive reads it: octal after leading blanks, or base 256 when
+// its first byte has the high bit set (an int keeps the last four bytes). A leading NUL
+// is skipped too, in case a libarchive reads the field so: the look must take every tar.
+// A data file has one chance in several thousand million of passing, where a digit at
+// byte 148 alone let one in thirty through to libarchive.
+constexpr std::size_t TarChecksumAt = 148;
+constexpr std::size_t TarChecksumSize = 8;
+
+std::int64_t OctalField(std::span<const std::uint8_t> field, bool skipNuls) {
+    std::size_t at = 0;
+    while (at < field.size() &&
+           (field[at] == ' ' || field[at] == '\t' || (skipNuls && field[at] == 0))) {
+        ++at;
+    }
+    std::int64_t value = 0;
+    for (; at < field.size() && field[at] >= '0' && field[at] <= '7'; ++at) {
+        value = value * 8 + (field[at] - '0');
+    }
+    return value;
+}
+
 bool MayBeTar(std::span<const std::uint8_t> head) {
     if (head.size() < 512) return false;
-    for (std::size_t at = 148; at < 156; ++at) {
-        if (head[at] == ' ' || head[at] == '\t') continue;
-        return head[at] >= '0' && head[at] <= '7';
+    std::int64_t unsignedSum = 0;
+    std::int64_t signedSum = 0;
+    for (std::size_t at = 0; at < 512; ++at) {
+        const bool inField = at >= TarChecksumAt && at < TarChecksumAt + TarChecksumSize;
+        const std::uint8_t byte = inField ? ' ' : head[at];
+        unsignedSum += byte;
+        signedSum += static_cast<std::int8_t>(byte);
     }
-    return false;
+    const auto field = head.subspan(TarChecksumAt, TarChecksumSize);
+    const auto matches = [&](std::int64_t value) {
+        return value == unsignedSum || value == signedSum;
+    };
+    if (field[0] & 0x80) {
+        const auto low =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(field[4]) << 24 |
+                                      static_cast<std::uint32_t>(field[5]) << 16 |
+                                      static_cast<std::uint32_t>(field[6]) << 8 | field[7]);
+        return matches(low);
+    }
+    return matches(OctalField(field, false)) || matches(OctalField(field, true));
 }
 
 // The bytes of a file read so far: its head from offset 0 and, where they were read with
