@@ -2,6 +2,7 @@
 // records and messages of their members in each format, bombs, cut archives and names that
 // are no paths to open.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -218,6 +219,39 @@ TEST(ListerArchives, MemberNamesAreWrittenNeverOpened) {
     EXPECT_TRUE(shown.ExitedWith(0)) << shown.err;
     EXPECT_EQ(terminal.Read(expected.size()), expected);
     (void)tar;
+}
+
+// libarchive, and with it libxml2, ICU and the compressors, costs every process that loads
+// it milliseconds of start: a run over data files alone never loads it, a run that meets an
+// archive does. The dynamic loader says which libraries it starts (LD_DEBUG).
+TEST(ListerArchives, LibarchiveIsLoadedOnlyOnceAFileLooksLikeAnArchive) {
+    TempDir temp;
+    const std::string plain = temp.MakeDir("plain");
+    temp.Write("plain/beta.img", BetaBytes());
+    // Octal digits where a tar header keeps its checksum, which does not add up.
+    std::string digits = ByteBuilder().Filler(600).FullTable("DIGITS").String();
+    digits.replace(148, 8, "0012345 ");
+    temp.Write("plain/digits.img", digits);
+    const std::string mixed = temp.MakeDir("mixed");
+    temp.Write("mixed/beta.img", BetaBytes());
+    temp.Write("mixed/a.zip", WriteArchive({"zip", "", "", ""}, Members));
+
+    ProcessSetup setup;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        setup.environment.emplace_back(*variable);
+    }
+    setup.environment.emplace_back("LD_DEBUG=libs");
+    const ProcessResult plainRun =
+        RunProcess(ListerExe, {"--archives", std::string(ArchiveMask), plain}, setup);
+    EXPECT_TRUE(plainRun.ExitedWith(0));
+    EXPECT_EQ(plainRun.err.find("libarchive.so"), std::string::npos);
+    EXPECT_NE(plainRun.out.find("Content of  digits.img"), std::string::npos);
+
+    const ProcessResult mixedRun =
+        RunProcess(ListerExe, {"--archives", std::string(ArchiveMask), mixed}, setup);
+    EXPECT_TRUE(mixedRun.ExitedWith(0));
+    EXPECT_NE(mixedRun.err.find("libarchive.so"), std::string::npos);
+    EXPECT_NE(mixedRun.out.find("Content of  a.zip :: banks/beta.img"), std::string::npos);
 }
 
 }  // namespace
