@@ -115,7 +115,8 @@ class MemberWalk {
 public:
     MemberWalk(struct archive* reader, const std::string& path, const FileMask& mask,
                std::uint64_t skipBudget, std::span<std::uint8_t> window, MemberSink& sink)
-        : reader_(reader),
+        : la_(LoadedLibArchive()),
+          reader_(reader),
           path_(path),
           mask_(mask),
           skipBudget_(skipBudget),
@@ -145,11 +146,11 @@ public:
                 // ARCHIVE_RETRY or ARCHIVE_FAILED: this entry is lost, the next may not be.
                 if (++retries > RetryLimit) throw Error(path_, ReasonOf(reader_));
                 const std::string name = NameOf(entry);
-                if (LoadedLibArchive().archive_entry_filetype(entry) == AE_IFREG && Matches(name)) {
+                if (la_.archive_entry_filetype(entry) == AE_IFREG && Matches(name)) {
                     sink_.MemberFailure(name, ReasonOf(reader_));
                 }
             }
-            status = LoadedLibArchive().archive_read_next_header(reader_, &entry);
+            status = la_.archive_read_next_header(reader_, &entry);
         }
     }
 
@@ -161,10 +162,10 @@ private:
         std::uint64_t consumed = 0;
         // A hard link's data is its target's, listed under the target's name; an entry
         // without a name is no file a record could name.
-        const bool regular = LoadedLibArchive().archive_entry_filetype(entry) == AE_IFREG &&
-                             LoadedLibArchive().archive_entry_hardlink(entry) == nullptr && !name.empty();
+        const bool regular = la_.archive_entry_filetype(entry) == AE_IFREG &&
+                             la_.archive_entry_hardlink(entry) == nullptr && !name.empty();
         if (regular && Matches(name)) {
-            if (LoadedLibArchive().archive_entry_is_data_encrypted(entry)) {
+            if (la_.archive_entry_is_data_encrypted(entry)) {
                 sink_.MemberFailure(name, "encrypted");
             } else {
                 const la_ssize_t got = ReadWindow();
@@ -185,7 +186,7 @@ private:
     la_ssize_t ReadWindow() {
         std::size_t got = 0;
         while (got < window_.size()) {
-            const la_ssize_t read = LoadedLibArchive().archive_read_data(reader_, window_.data() + got,
+            const la_ssize_t read = la_.archive_read_data(reader_, window_.data() + got,
                                                        window_.size() - got);
             if (read < 0) return read;
             if (read == 0) break;
@@ -197,15 +198,15 @@ private:
     // Counts what the next header will skip of this entry against the budget, before it is
     // skipped. An entry of unknown size is read through here instead, counted as it goes.
     void ChargeSkip(struct archive_entry* entry, std::uint64_t consumed) {
-        if (LoadedLibArchive().archive_entry_size_is_set(entry)) {
-            const la_int64_t size = LoadedLibArchive().archive_entry_size(entry);
+        if (la_.archive_entry_size_is_set(entry)) {
+            const la_int64_t size = la_.archive_entry_size(entry);
             if (size > 0 && static_cast<std::uint64_t>(size) > consumed) {
                 Charge(static_cast<std::uint64_t>(size) - consumed);
             }
             return;
         }
         for (;;) {
-            const la_ssize_t read = LoadedLibArchive().archive_read_data(reader_, window_.data(), window_.size());
+            const la_ssize_t read = la_.archive_read_data(reader_, window_.data(), window_.size());
             if (read <= 0) return;  // an error shows again at the next header
             Charge(static_cast<std::uint64_t>(read));
         }
@@ -216,6 +217,7 @@ private:
         if (skipped_ > skipBudget_) throw Error(path_, "too much data to skip");
     }
 
+    const LibArchive& la_;
     struct archive* reader_;
     const std::string& path_;
     const FileMask& mask_;
