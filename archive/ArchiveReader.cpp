@@ -186,8 +186,8 @@ private:
     la_ssize_t ReadWindow() {
         std::size_t got = 0;
         while (got < window_.size()) {
-            const la_ssize_t read = la_.archive_read_data(reader_, window_.data() + got,
-                                                       window_.size() - got);
+            const la_ssize_t read =
+                la_.archive_read_data(reader_, window_.data() + got, window_.size() - got);
             if (read < 0) return read;
             if (read == 0) break;
             got += static_cast<std::size_t>(read);

@@ -83,7 +83,9 @@ TEST(FormatSignatures, IsoDescriptorIsSeenWhereverItWasRead) {
 std::vector<std::string> MemberNamesOf(const TempDir& dir, const std::string& bytes) {
     struct Names : MemberSink {
         std::vector<std::string> names;
-        void Member(std::string_view name, const FileContents&) override { names.emplace_back(name); }
+        void Member(std::string_view name, const FileContents&) override {
+            names.emplace_back(name);
+        }
         void MemberFailure(std::string_view name, std::string_view) override {
             names.emplace_back(name);
         }
@@ -147,7 +149,8 @@ TEST(FormatSignatures, TarIsSeenByItsHeadersChecksumAndDataIsNot) {
         {"v7tar", testing::WriteArchive({"v7tar", "", "", ""}, files)},
         {"ustar, high bytes in the name", ustar},
         {"checksum of signed bytes", WithChecksumField(ustar, OctalField(signedSum))},
-        {"checksum after blanks", WithChecksumField(ustar, "  " + OctalField(unsignedSum).substr(0, 6))},
+        {"checksum after blanks",
+         WithChecksumField(ustar, "  " + OctalField(unsignedSum).substr(0, 6))},
     };
     for (const Case& c : tars) {
         SCOPED_TRACE(c.name);
