@@ -38,19 +38,6 @@ std::string AbsoluteDirectory(const std::string& runPath) {
     return resolved ? std::string(resolved.get()) : std::string();
 }
 
-// DirectoryPart and FileNamePart without a copy: asked for every file of a walk.
-std::string_view DirectoryOfPath(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string_view NameOfPath(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 // The path a directory's range of subdirectories starts after and ends before: every
 // directory below `dir`, and nothing else, lies strictly between them.
 std::pair<std::string, std::string> RangeBelow(const std::string& dir) {
@@ -184,9 +171,9 @@ AddRun::Directory& AddRun::DirectoryOf(std::string_view runPath) {
 }
 
 bool AddRun::NeedsReading(const std::string& path, const FileStatus& status) {
-    Directory& directory = DirectoryOf(DirectoryOfPath(path));
+    Directory& directory = DirectoryOf(DirectoryPartView(path));
     if (directory.volume == nullptr) return true;
-    const auto found = directory.recorded.find(NameOfPath(path));
+    const auto found = directory.recorded.find(FileNamePartView(path));
     if (found == directory.recorded.end() ||
         !Unchanged(found->second.stat, RecordedStatOf(status),
                    InodesLast(directory.volume->mounted->mount.fsType)) ||
@@ -200,9 +187,9 @@ bool AddRun::NeedsReading(const std::string& path, const FileStatus& status) {
 
 void AddRun::Read(const std::string& path, const FileStatus& status, const FileContents& contents) {
     ++counts_.read;
-    Directory& directory = DirectoryOf(DirectoryOfPath(path));
+    Directory& directory = DirectoryOf(DirectoryPartView(path));
     if (directory.volume != nullptr) {
-        const std::string_view name = NameOfPath(path);
+        const std::string_view name = FileNamePartView(path);
         directory.Seen(name);
         pendingFiles_.push_back(
             PendingFile{directory.volume,
@@ -235,7 +222,7 @@ bool AddRun::ReadAsThisRunReads(const RecordedEntry& entry) const {
 AddRun::PendingFile& AddRun::OpenArchive(const std::string& path, const FileStatus& status) {
     if (archive_ && archivePath_ != path) CloseArchive();
     if (!archive_) {
-        const Directory& directory = DirectoryOf(DirectoryPart(path));
+        const Directory& directory = DirectoryOf(DirectoryPartView(path));
         archive_ = std::make_unique<PendingFile>(PendingFile{directory.volume,
                                                              directory.inside,
                                                              FileNamePart(path),
@@ -254,7 +241,7 @@ AddRun::PendingFile& AddRun::OpenArchive(const std::string& path, const FileStat
 void AddRun::CloseArchive() {
     if (!archive_) return;
     ++counts_.read;
-    DirectoryOf(DirectoryOfPath(archivePath_)).Seen(archive_->name);
+    DirectoryOf(DirectoryPartView(archivePath_)).Seen(archive_->name);
     if (archive_->volume != nullptr) pendingFiles_.push_back(std::move(*archive_));
     archive_.reset();
     FlushIfDue();
@@ -282,7 +269,7 @@ void AddRun::Unreadable(const std::string& path) {
         CloseArchive();
         return;
     }
-    DirectoryOf(DirectoryOfPath(path)).Seen(NameOfPath(path));
+    DirectoryOf(DirectoryPartView(path)).Seen(FileNamePartView(path));
 }
 
 void AddRun::Problem(const std::string& path) {

@@ -20,18 +20,21 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
     return path;
 }
 
-std::string FileNamePart(std::string_view path) {
+std::string_view FileNamePartView(std::string_view path) {
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return std::string(path);
-    return std::string(path.substr(slash + 1));
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string DirectoryPart(std::string_view path) {
+std::string_view DirectoryPartView(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string_view::npos) return ".";
     if (slash == 0) return "/";
-    return std::string(path.substr(0, slash));
+    return path.substr(0, slash);
 }
+
+std::string FileNamePart(std::string_view path) { return std::string(FileNamePartView(path)); }
+
+std::string DirectoryPart(std::string_view path) { return std::string(DirectoryPartView(path)); }
 
 std::string CleanPath(std::string_view path) {
     // The components that survive, as views into `path`; ".." pops one, and at the root

@@ -20,6 +20,11 @@ std::string FileNamePart(std::string_view path);
 // "/" ("/" for "/name", "." for a bare name).
 std::string DirectoryPart(std::string_view path);
 
+// The same two parts as views into `path`, without a copy: for a caller that asks for
+// every file of a walk.
+std::string_view FileNamePartView(std::string_view path);
+std::string_view DirectoryPartView(std::string_view path);
+
 // The lexically cleaned form of an absolute path: no ".", "..", doubled or trailing "/"
 // (but "/" itself); ".." at the root stays at the root. Links are not resolved.
 std::string CleanPath(std::string_view path);
