@@ -140,8 +140,8 @@ int Run() {
                 spread(exportTimes));
     std::printf("bench_cold: (c) floor, 16 threads             %8.2f ms (spread %.2f)\n", c * 1e3,
                 spread(floorTimes));
-    PrintRatio(b / c, 1.5, "export ratio");
-    PrintRatio(a / c, 1.5);
+    PrintRatio(b / c, 1.25, "export ratio");
+    PrintRatio(a / c, 1.25);
 
     CloseWindow();
     return 0;

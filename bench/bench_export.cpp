@@ -134,7 +134,7 @@ int Run() {
         "bench_export: (b) floor                     %8.2f ms (%6.2f us per file; "
         "the listing's write %.2f ms of it)\n",
         b * 1e3, b / CorpusFiles * 1e6, Median(floorWrites) * 1e3);
-    PrintRatio(a / b, 1.5);
+    PrintRatio(a / b, 1.2);
 
     CloseWindow();
     return 0;
