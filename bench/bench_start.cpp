@@ -8,7 +8,10 @@
 // platform/qt/FirstPaintReport.h); then it is ended with SIGTERM. Prints the medians and,
 // last, the ratio a/b.
 //
-// Usage: bench_start
+// With --platform=NAME both start on Qt's platform NAME instead, with DISPLAY, WAYLAND_DISPLAY
+// and XAUTHORITY kept: `--platform=xcb` under Xvfb shows what a start costs on an X server.
+//
+// Usage: bench_start [--platform=NAME]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -37,11 +40,14 @@ constexpr int Runs = 21;     // of each program, after one of each to warm the c
 constexpr int ReportFd = 3;  // where a started program writes its first paint
 constexpr int PaintTimeoutMs = 30000;
 
+std::string Platform = "offscreen";  // Qt's platform the programs start on
+
 std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // The environment of a fresh user with nothing kept: a home and XDG directories of its
-// own inside `root`, the offscreen platform, and the descriptor to report the first paint on.
-// The caller's PATH, locale and TMPDIR are kept.
+// own inside `root`, the platform (offscreen unless told), and the descriptor to report the
+// first paint on. The caller's PATH, locale and TMPDIR are kept, and where a display server
+// is to be reached, what names it.
 std::vector<std::string> FreshEnvironment(const TempDir& root) {
     const std::string home = root.MakeDir("home");
     const std::string runtime = root.MakeDir("runtime");
@@ -53,10 +59,11 @@ std::vector<std::string> FreshEnvironment(const TempDir& root) {
         "XDG_STATE_HOME=" + root.MakeDir("home/.local/state"),
         "XDG_CACHE_HOME=" + root.MakeDir("home/.cache"),
         "XDG_RUNTIME_DIR=" + runtime,
-        "QT_QPA_PLATFORM=offscreen",
+        "QT_QPA_PLATFORM=" + Platform,
         std::string(FirstPaintVariable) + "=" + std::to_string(ReportFd),
     };
-    for (const char* kept : {"PATH", "LANG", "LC_ALL", "LC_CTYPE", "TMPDIR"}) {
+    for (const char* kept : {"PATH", "LANG", "LC_ALL", "LC_CTYPE", "TMPDIR", "DISPLAY",
+                             "WAYLAND_DISPLAY", "XAUTHORITY"}) {
         if (const char* value = std::getenv(kept)) {
             environment.push_back(std::string(kept) + "=" + value);
         }
@@ -140,8 +147,10 @@ int Run() {
     }
     const double a = Median(window);
     const double b = Median(floor);
-    std::printf("bench_start: medians of %d starts each, from spawn to the first painted frame\n",
-                Runs);
+    std::printf(
+        "bench_start: medians of %d starts each on the %s platform, from spawn to the first "
+        "painted frame\n",
+        Runs, Platform.c_str());
     std::printf("bench_start: (a) the window                        %8.2f ms\n", a * 1e3);
     std::printf("bench_start: (b) floor, bare Qt window, same controls %5.2f ms\n", b * 1e3);
     PrintRatio(a / b, 1.2);
@@ -151,12 +160,15 @@ int Run() {
 }  // namespace
 }  // namespace nametables::bench
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
     using namespace nametables::bench;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (argc != 1) {
-        std::fprintf(stderr, "usage: bench_start\n");
+    const std::string_view option = argc == 2 ? argv[1] : "";
+    if (argc > 2 || (argc == 2 && (!option.starts_with("--platform=") ||
+                                   option.size() == std::string_view("--platform=").size()))) {
+        std::fprintf(stderr, "usage: bench_start [--platform=NAME]\n");
         return 2;
     }
+    if (argc == 2) Platform = option.substr(std::string_view("--platform=").size());
     return RunBenchmark("bench_start", Run);
 }
