@@ -20,6 +20,7 @@
 #include "platform/qt/DriveCombo.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/ListView.h"
+#include "platform/qt/StandardIcons.h"
 
 namespace nametables {
 
@@ -88,7 +89,7 @@ void TDriveComboBox::Refill() {
     auto* combo = static_cast<QComboBox*>(Widget());
     const std::vector<LabelledDrive> drives = drives_.LabelledDrives();
     listed_.clear();
-    const QIcon icon = combo->style()->standardIcon(QStyle::SP_DriveHDIcon);
+    const QIcon icon = DriveIcon(*combo->style());
     combo->blockSignals(true);
     combo->clear();
     // The label is shown only: the drive chosen, and what the handlers see, is its path.
@@ -185,8 +186,8 @@ bool TDirectoryListBox::Fill(bool withSubdirectories) {
     if (currentLine == currentLine_ && lines == *model_->Shared()) return false;
 
     const QStyle* style = Widget()->style();
-    const QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon open = FolderIcon(*style, true);
+    const QIcon closed = FolderIcon(*style, false);
     std::vector<QIcon> icons;
     std::vector<int> indents;
     for (std::size_t row = 0; row < lines.size(); ++row) {
