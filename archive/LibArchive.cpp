@@ -1,9 +1,6 @@
 #include "archive/LibArchive.h"
 
-#include <dlfcn.h>
-
-#include <stdexcept>
-#include <string>
+#include "platform/core/SharedLibrary.h"
 
 namespace nametables {
 
@@ -13,21 +10,9 @@ namespace {
 constexpr const char* LibraryName = NAMETABLES_LIBARCHIVE_SONAME;
 
 LibArchive Load() {
-    // Never unloaded: its functions stay valid for the rest of the process.
-    void* library = ::dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* why = ::dlerror();
-        throw std::runtime_error(std::string(LibraryName) +
-                                 " cannot be loaded: " + (why ? why : "unknown reason"));
-    }
+    const SharedLibrary library(LibraryName);
     LibArchive functions;
-    const auto resolve = [&](auto& function, const char* name) {
-        function =
-            reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
-        if (function == nullptr)
-            throw std::runtime_error(std::string(LibraryName) + " has no function " + name);
-    };
-#define NAMETABLES_LIBARCHIVE_RESOLVE(name) resolve(functions.name, #name);
+#define NAMETABLES_LIBARCHIVE_RESOLVE(name) library.Resolve(functions.name, #name);
     NAMETABLES_LIBARCHIVE_FUNCTIONS(NAMETABLES_LIBARCHIVE_RESOLVE)
 #undef NAMETABLES_LIBARCHIVE_RESOLVE
     return functions;

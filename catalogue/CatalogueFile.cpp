@@ -1,7 +1,6 @@
 #include "catalogue/CatalogueFile.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/LibSqlite.h"
 #include "platform/core/Error.h"
 #include "platform/core/Paths.h"
 #include "platform/core/StartDirectory.h"
@@ -231,7 +231,7 @@ void CheckCatalogue(Database& db) {
         CheckColumns(db, db.QueryInteger("PRAGMA user_version") >= 2);
         db.Execute("COMMIT");
     } catch (...) {
-        sqlite3_exec(db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        LoadedSqlite().sqlite3_exec(db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
@@ -328,8 +328,9 @@ void StartWritingFiles(Database& db) {
 
 void FinishWriting(Database& db) {
     // Only the last writer to finish can; one still writing does it when it finishes.
-    sqlite3_busy_timeout(db.Handle(), 0);
-    sqlite3_exec(db.Handle(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    LoadedSqlite().sqlite3_busy_timeout(db.Handle(), 0);
+    LoadedSqlite().sqlite3_exec(db.Handle(), "PRAGMA journal_mode = DELETE", nullptr, nullptr,
+                                nullptr);
 }
 
 std::string DefaultCataloguePath() {

@@ -1,10 +1,11 @@
 #include "catalogue/VolumeMap.h"
 
-#include <blkid/blkid.h>
 #include <sys/stat.h>
 
 #include <memory>
+#include <stdexcept>
 
+#include "catalogue/LibBlkid.h"
 #include "platform/core/DiskLinks.h"
 #include "platform/core/Error.h"
 
@@ -33,21 +34,27 @@ public:
     std::optional<ProbedIds> Probe(const std::string& device) override {
         struct stat info {};
         if (::stat(device.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) return std::nullopt;
-        blkid_probe probe = blkid_new_probe_from_filename(device.c_str());
+        const LibBlkid* blkid = nullptr;
+        try {
+            blkid = &LoadedBlkid();
+        } catch (const std::runtime_error&) {
+            return std::nullopt;  // read no device, as where the device is not readable
+        }
+        blkid_probe probe = blkid->blkid_new_probe_from_filename(device.c_str());
         if (probe == nullptr) return std::nullopt;  // not readable by this user
-        blkid_probe_enable_superblocks(probe, 1);
-        blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_UUID | BLKID_SUBLKS_LABEL);
+        blkid->blkid_probe_enable_superblocks(probe, 1);
+        blkid->blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_UUID | BLKID_SUBLKS_LABEL);
         std::optional<ProbedIds> ids;
-        if (blkid_do_safeprobe(probe) == 0) {
+        if (blkid->blkid_do_safeprobe(probe) == 0) {
             ids.emplace();
             const char* value = nullptr;
             std::size_t length = 0;
-            if (blkid_probe_lookup_value(probe, "UUID", &value, &length) == 0 && value)
+            if (blkid->blkid_probe_lookup_value(probe, "UUID", &value, &length) == 0 && value)
                 ids->uuid = value;
-            if (blkid_probe_lookup_value(probe, "LABEL", &value, &length) == 0 && value)
+            if (blkid->blkid_probe_lookup_value(probe, "LABEL", &value, &length) == 0 && value)
                 ids->label = value;
         }
-        blkid_free_probe(probe);
+        blkid->blkid_free_probe(probe);
         return ids;
     }
 };

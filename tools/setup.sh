@@ -7,9 +7,9 @@
 #   nametables_setup run    only what ./run needs: the two programs and the window's
 #                           icon and fonts
 
-# Building the programs (the catalogue links SQLite and libblkid, found through pkg-config;
-# the lister reads archives through libarchive), and running the window (its icon, its
-# text, the pictures of control bytes in names).
+# Building the programs (the catalogue reads SQLite and libblkid, found through pkg-config;
+# the lister reads archives through libarchive; each is loaded when first needed), and
+# running the window (its icon, its text, the pictures of control bytes in names).
 nametables_run_packages=(
   cmake g++ make pkgconf libsqlite3-dev libblkid-dev libarchive-dev qt6-base-dev libqt6svg6
   gzip fonts-dejavu-core fonts-symbola

@@ -29,9 +29,10 @@ std::string CapturedSoFar(int fd) {
     }
 }
 
-// The drive and folder icons were read through Qt's image reader, which tried every image
-// format plugin on them first and so loaded each (SVG, JPEG, ...).
-TEST(WindowStart, NoImageFormatPluginIsLoadedBeforeTheFirstFrame) {
+// Neither Qt's image format plugins (the drive and folder icons were read through Qt's image
+// reader, which tried every plugin on them first and so loaded each: SVG, JPEG, ...) nor the
+// catalogue's SQLite and libblkid, which only the Find window and adding to the catalogue use.
+TEST(WindowStart, NoImagePluginNorCatalogueLibraryIsLoadedBeforeTheFirstFrame) {
     TempDir root;
     TempDir runtime;
     const std::string program = root / "nametables";
@@ -59,6 +60,8 @@ TEST(WindowStart, NoImageFormatPluginIsLoadedBeforeTheFirstFrame) {
     // The loader names what it loads; the window's own icon engine (SVG) is expected.
     EXPECT_NE(result.err.find("libQt6Widgets"), std::string::npos);
     EXPECT_EQ(result.err.find("/imageformats/"), std::string::npos);
+    EXPECT_EQ(result.err.find("libsqlite3.so"), std::string::npos);
+    EXPECT_EQ(result.err.find("libblkid.so"), std::string::npos);
 }
 
 }  // namespace
