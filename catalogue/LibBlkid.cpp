@@ -4,22 +4,14 @@
 
 namespace nametables {
 
-namespace {
-
-LibBlkid Load() {
-    const SharedLibrary library(NAMETABLES_BLKID_SONAME);  // the one built against
-    LibBlkid functions;
-#define NAMETABLES_BLKID_RESOLVE(name) library.Resolve(functions.name, #name);
-    NAMETABLES_BLKID_FUNCTIONS(NAMETABLES_BLKID_RESOLVE)
-#undef NAMETABLES_BLKID_RESOLVE
-    return functions;
-}
-
-}  // namespace
-
 const LibBlkid& LoadedBlkid() {
-    static const LibBlkid functions = Load();  // a throw leaves it to the next call
-    return functions;
+    // The library the build compiled against, by its soname (set by the build).
+    return LoadedOnce<LibBlkid>(NAMETABLES_BLKID_SONAME,
+                                [](const SharedLibrary& library, LibBlkid& functions) {
+#define NAMETABLES_RESOLVE(name) library.Resolve(functions.name, #name);
+                                    NAMETABLES_BLKID_FUNCTIONS(NAMETABLES_RESOLVE)
+#undef NAMETABLES_RESOLVE
+                                });
 }
 
 }  // namespace nametables

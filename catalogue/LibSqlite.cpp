@@ -4,22 +4,14 @@
 
 namespace nametables {
 
-namespace {
-
-LibSqlite Load() {
-    const SharedLibrary library(NAMETABLES_SQLITE_SONAME);  // the one built against
-    LibSqlite functions;
-#define NAMETABLES_SQLITE_RESOLVE(name) library.Resolve(functions.name, #name);
-    NAMETABLES_SQLITE_FUNCTIONS(NAMETABLES_SQLITE_RESOLVE)
-#undef NAMETABLES_SQLITE_RESOLVE
-    return functions;
-}
-
-}  // namespace
-
 const LibSqlite& LoadedSqlite() {
-    static const LibSqlite functions = Load();  // a throw leaves it to the next call
-    return functions;
+    // The library the build compiled against, by its soname (set by the build).
+    return LoadedOnce<LibSqlite>(NAMETABLES_SQLITE_SONAME,
+                                 [](const SharedLibrary& library, LibSqlite& functions) {
+#define NAMETABLES_RESOLVE(name) library.Resolve(functions.name, #name);
+                                     NAMETABLES_SQLITE_FUNCTIONS(NAMETABLES_RESOLVE)
+#undef NAMETABLES_RESOLVE
+                                 });
 }
 
 }  // namespace nametables

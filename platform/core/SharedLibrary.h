@@ -28,4 +28,18 @@ private:
     void* handle_ = nullptr;
 };
 
+// The table of functions `Table` that `resolve(library, table)` fills from the library
+// `soname`, loaded by the first call (thread-safe). Raises std::runtime_error naming the
+// library when it cannot be loaded or lacks a function; a later call tries again.
+template <typename Table, typename Resolve>
+const Table& LoadedOnce(const char* soname, Resolve resolve) {
+    static const Table table = [&] {
+        const SharedLibrary library(soname);
+        Table functions;
+        resolve(library, functions);
+        return functions;
+    }();
+    return table;
+}
+
 }  // namespace nametables
