@@ -9,7 +9,8 @@
 
 # Building the programs (the catalogue reads SQLite and libblkid, found through pkg-config;
 # the lister reads archives through libarchive; each is loaded when first needed), and
-# running the window (its icon, its text, the pictures of control bytes in names).
+# running the window (its text, the pictures of control bytes in names) and its tests (Qt's
+# SVG support renders the program's icon to compare with the images the window draws).
 nametables_run_packages=(
   cmake g++ make pkgconf libsqlite3-dev libblkid-dev libarchive-dev qt6-base-dev libqt6svg6
   gzip fonts-dejavu-core fonts-symbola

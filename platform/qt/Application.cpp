@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/StandardError.h"
 #include "platform/core/Error.h"
+#include "platform/core/StandardError.h"
 #include "platform/core/Version.h"
 #include "platform/qt/CloseSignals.h"
 #include "platform/qt/DrawnText.h"
@@ -24,6 +24,7 @@
 #include "platform/qt/Form.h"
 #include "platform/qt/InputHold.h"
 #include "platform/qt/PendingShow.h"
+#include "platform/qt/PngResource.h"
 
 namespace nametables {
 
@@ -67,6 +68,19 @@ std::string ShowSaveFileDialog(const std::string& proposed) {
     const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
                                                         QFile::decodeName(proposed.c_str()));
     return chosen.isEmpty() ? std::string() : QFile::encodeName(chosen).toStdString();
+}
+
+// The program's icon, rendered from packaging/nametables.svg at the sizes the window
+// system is given (16, 32, 64 and 128 pixels, those Qt renders a scalable icon at for X):
+// as PNG images the window starts without the SVG icon engine and without rendering SVG.
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 64, 128}) {
+        const QPixmap pixmap =
+            PngResource(QStringLiteral(":/nametables/nametables-%1.png").arg(size));
+        if (!pixmap.isNull()) icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 }  // namespace
@@ -115,7 +129,7 @@ void TApplication::Initialize() {
     QApplication::setApplicationVersion(QStringLiteral(NAMETABLES_VERSION));
     // Docks match the window to the desktop entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("nametables"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/nametables/nametables.svg")));
+    QApplication::setWindowIcon(ProgramIcon());
 }
 
 void TApplication::AdoptMainForm(std::unique_ptr<TForm> form) {

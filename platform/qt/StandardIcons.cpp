@@ -1,12 +1,10 @@
 #include "platform/qt/StandardIcons.h"
 
 #include <QGuiApplication>
-#include <QImage>
-#include <QImageReader>
 #include <QLatin1String>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QStyle>
+
+#include "platform/qt/PngResource.h"
 
 namespace nametables {
 
@@ -20,20 +18,9 @@ QIcon StandardIcon(const QStyle& style, QStyle::StandardPixmap which, const char
     const bool themed = QGuiApplication::desktopSettingsAware() && !QIcon::themeName().isEmpty() &&
                         QIcon::hasThemeIcon(QLatin1String(themeName));
     if (!fusion || themed) return style.standardIcon(which);
-    // Read once: the directory list asks again at every folder it opens.
-    const QString path =
-        QLatin1String(":/qt-project.org/styles/commonstyle/images/") + QLatin1String(resourceName);
-    QPixmap pixmap;
-    if (!QPixmapCache::find(path, &pixmap)) {
-        QImageReader reader(path, "png");
-        // Only the PNG reader: with detection on, Qt first asks every plugin.
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
-        if (image.isNull()) return style.standardIcon(which);
-        pixmap = QPixmap::fromImage(image);
-        QPixmapCache::insert(path, pixmap);
-    }
-    return QIcon(pixmap);
+    const QPixmap pixmap = PngResource(
+        QLatin1String(":/qt-project.org/styles/commonstyle/images/") + QLatin1String(resourceName));
+    return pixmap.isNull() ? style.standardIcon(which) : QIcon(pixmap);
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ std::string CapturedSoFar(int fd) {
 }
 
 // Neither Qt's image format plugins (the drive and folder icons were read through Qt's image
-// reader, which tried every plugin on them first and so loaded each: SVG, JPEG, ...) nor the
-// catalogue's SQLite and libblkid, which only the Find window and adding to the catalogue use.
+// reader, which tried every plugin on them first and so loaded each: SVG, JPEG, ...), nor
+// the SVG icon engine (the program's icon was its SVG), nor the catalogue's SQLite and
+// libblkid, which only the Find window and adding to the catalogue use.
 TEST(WindowStart, NoImagePluginNorCatalogueLibraryIsLoadedBeforeTheFirstFrame) {
     TempDir root;
     TempDir runtime;
@@ -57,9 +58,11 @@ TEST(WindowStart, NoImagePluginNorCatalogueLibraryIsLoadedBeforeTheFirstFrame) {
     bool timedOut = false;
     const ProcessResult result = WaitProcessFor(started, std::chrono::seconds(60), timedOut);
     ASSERT_TRUE(painted) << "no first frame reported\n" << result.err.substr(0, 4000);
-    // The loader names what it loads; the window's own icon engine (SVG) is expected.
+    // The loader names what it loads.
     EXPECT_NE(result.err.find("libQt6Widgets"), std::string::npos);
     EXPECT_EQ(result.err.find("/imageformats/"), std::string::npos);
+    EXPECT_EQ(result.err.find("/iconengines/"), std::string::npos);
+    EXPECT_EQ(result.err.find("libQt6Svg"), std::string::npos);
     EXPECT_EQ(result.err.find("libsqlite3.so"), std::string::npos);
     EXPECT_EQ(result.err.find("libblkid.so"), std::string::npos);
 }
