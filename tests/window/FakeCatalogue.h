@@ -78,7 +78,7 @@ public:
         for (std::size_t k = 0; k < contents.size(); ++k) {
             for (std::size_t j = 0; j < contents[k].size(); ++j) {
                 names.push_back(CatalogueHit{std::string(contents[k][j]), static_cast<int>(k),
-                                             static_cast<int>(j) + 1, path, "DATA", true});
+                                             static_cast<int>(j) + 1, path, "DATA", true, {}});
             }
         }
         const std::lock_guard lock(shared_->mutex);
