@@ -231,7 +231,7 @@ void CheckCatalogue(Database& db) {
         CheckColumns(db, db.QueryInteger("PRAGMA user_version") >= 2);
         db.Execute("COMMIT");
     } catch (...) {
-        LoadedSqlite().sqlite3_exec(db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        db.Functions().sqlite3_exec(db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
@@ -328,8 +328,8 @@ void StartWritingFiles(Database& db) {
 
 void FinishWriting(Database& db) {
     // Only the last writer to finish can; one still writing does it when it finishes.
-    LoadedSqlite().sqlite3_busy_timeout(db.Handle(), 0);
-    LoadedSqlite().sqlite3_exec(db.Handle(), "PRAGMA journal_mode = DELETE", nullptr, nullptr,
+    db.Functions().sqlite3_busy_timeout(db.Handle(), 0);
+    db.Functions().sqlite3_exec(db.Handle(), "PRAGMA journal_mode = DELETE", nullptr, nullptr,
                                 nullptr);
 }
 

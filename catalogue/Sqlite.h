@@ -9,6 +9,8 @@ struct sqlite3_stmt;
 
 namespace nametables {
 
+struct LibSqlite;
+
 // A connection to one SQLite file; every failure raises Error naming that file and SQLite's
 // reason.
 class Database {
@@ -22,6 +24,8 @@ public:
 
     const std::string& File() const noexcept { return file_; }
     sqlite3* Handle() const noexcept { return db_; }
+    // SQLite's functions, loaded by the first connection (LibSqlite.h).
+    const LibSqlite& Functions() const noexcept { return *sqlite_; }
 
     // Runs statements that give no rows.
     void Execute(const char* sql);
@@ -38,6 +42,7 @@ public:
 
 private:
     std::string file_;
+    const LibSqlite* sqlite_ = nullptr;
     sqlite3* db_ = nullptr;
 };
 
@@ -70,6 +75,7 @@ public:
 
 private:
     Database& database_;
+    const LibSqlite& sqlite_;
     sqlite3_stmt* statement_ = nullptr;
 };
 
