@@ -48,40 +48,39 @@ void Database::Fail(int code) const {
     throw Error(file_, reason);
 }
 
-Statement::Statement(Database& database, std::string_view sql)
-    : database_(database), sqlite_(database.Functions()) {
-    const int result = sqlite_.sqlite3_prepare_v2(
+Statement::Statement(Database& database, std::string_view sql) : database_(database) {
+    const int result = database.Functions().sqlite3_prepare_v2(
         database.Handle(), sql.data(), static_cast<int>(sql.size()), &statement_, nullptr);
     if (result != SQLITE_OK) database.Fail(result);
 }
 
-Statement::~Statement() { sqlite_.sqlite3_finalize(statement_); }
+Statement::~Statement() { database_.Functions().sqlite3_finalize(statement_); }
 
 Statement& Statement::Bind(int index, std::int64_t value) {
-    const int result = sqlite_.sqlite3_bind_int64(statement_, index, value);
+    const int result = database_.Functions().sqlite3_bind_int64(statement_, index, value);
     if (result != SQLITE_OK) database_.Fail(result);
     return *this;
 }
 
 Statement& Statement::BindNull(int index) {
-    const int result = sqlite_.sqlite3_bind_null(statement_, index);
+    const int result = database_.Functions().sqlite3_bind_null(statement_, index);
     if (result != SQLITE_OK) database_.Fail(result);
     return *this;
 }
 
 Statement& Statement::BindBytes(int index, std::string_view bytes) {
     // An empty blob, not NULL: "" is a path part like any other.
-    const int result = sqlite_.sqlite3_bind_blob64(
+    const int result = database_.Functions().sqlite3_bind_blob64(
         statement_, index, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_TRANSIENT);
     if (result != SQLITE_OK) database_.Fail(result);
     return *this;
 }
 
 bool Statement::Step() {
-    const int result = sqlite_.sqlite3_step(statement_);
+    const int result = database_.Functions().sqlite3_step(statement_);
     if (result == SQLITE_ROW) return true;
     if (result == SQLITE_DONE) return false;
-    sqlite_.sqlite3_reset(statement_);
+    database_.Functions().sqlite3_reset(statement_);
     database_.Fail(result);
 }
 
@@ -92,30 +91,30 @@ void Statement::Run() {
 }
 
 void Statement::Reset() {
-    sqlite_.sqlite3_reset(statement_);
-    sqlite_.sqlite3_clear_bindings(statement_);
+    database_.Functions().sqlite3_reset(statement_);
+    database_.Functions().sqlite3_clear_bindings(statement_);
 }
 
 Statement& Statement::BindText(int index, std::string_view text) {
-    const int result = sqlite_.sqlite3_bind_text64(statement_, index, text.data(), text.size(),
-                                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    const int result = database_.Functions().sqlite3_bind_text64(
+        statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     if (result != SQLITE_OK) database_.Fail(result);
     return *this;
 }
 
 std::int64_t Statement::Integer(int column) const {
-    return sqlite_.sqlite3_column_int64(statement_, column);
+    return database_.Functions().sqlite3_column_int64(statement_, column);
 }
 
 std::string_view Statement::Bytes(int column) const {
-    const void* data = sqlite_.sqlite3_column_blob(statement_, column);
-    const int size = sqlite_.sqlite3_column_bytes(statement_, column);
+    const void* data = database_.Functions().sqlite3_column_blob(statement_, column);
+    const int size = database_.Functions().sqlite3_column_bytes(statement_, column);
     if (data == nullptr || size <= 0) return {};
     return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
 }
 
 bool Statement::IsNull(int column) const {
-    return sqlite_.sqlite3_column_type(statement_, column) == SQLITE_NULL;
+    return database_.Functions().sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
 WriteTransaction::WriteTransaction(Database& database) : database_(database) {

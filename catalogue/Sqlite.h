@@ -75,7 +75,6 @@ public:
 
 private:
     Database& database_;
-    const LibSqlite& sqlite_;
     sqlite3_stmt* statement_ = nullptr;
 };
 
